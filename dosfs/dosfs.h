@@ -1,0 +1,42 @@
+// The DOS file services: the only way the programs reach the file system.
+//
+// Each service mirrors one int 21h function and reads as success or failure;
+// no error code ever reaches a program. The build picks one backend, whose
+// dosfs_platform.h lays out the search record, the transfer address and the
+// longest name a search can return.
+#pragma once
+
+#include "dosfs_platform.h"
+
+namespace dosfs {
+
+// Attribute mask for plain files only: no hidden, system, label or directory.
+inline constexpr unsigned char plain_files = 0;
+
+// 19h: the current drive, 0 meaning A.
+int current_drive();
+
+// 47h: the current directory of drive (1 meaning A), without drive and
+// without leading separator, empty at the root. The answer always fits.
+bool current_directory(int drive, char (&answer)[directory_answer_size]);
+
+// 2Fh and 1Ah: the process's disk transfer area, which find calls fill.
+TransferArea transfer_area();
+void set_transfer_area(SearchRecord& record);
+void set_transfer_area(TransferArea saved);
+
+// 4Eh and 4Fh: the first and the next entry matching pattern and attributes,
+// written into the search record that the transfer area points at.
+bool find_first(const char* pattern, unsigned char attributes);
+bool find_next();
+
+// The name of the entry a successful find left in the record, NUL-terminated,
+// at most name_max characters.
+const char* found_name(const SearchRecord& record);
+
+// 41h and 3Ah. A read-only file is never deleted and a directory that still
+// holds entries is never removed.
+bool delete_file(const char* name);
+bool remove_directory(const char* path);
+
+} // namespace dosfs

@@ -1,0 +1,25 @@
+// Layout of the file services on a POSIX host, where drive Z: is the root.
+#pragma once
+
+#include <dirent.h>
+
+namespace dosfs {
+
+// Host names are used whole, so a search may return up to NAME_MAX bytes.
+inline constexpr int name_max = 255;
+
+// Room for the longest current directory the host reports (PATH_MAX).
+inline constexpr int directory_answer_size = 4096;
+
+// A search keeps its open directory and the wildcard it matches against;
+// the found name points into the directory stream's own entry.
+struct SearchRecord {
+    DIR* directory;
+    const char* name;
+    unsigned char attributes;
+    char wildcard[name_max + 1];
+};
+
+using TransferArea = SearchRecord*;
+
+} // namespace dosfs

@@ -1,0 +1,12 @@
+// Zapdir's exit statuses, the errorlevels that batch files test. Status 5 is
+// never produced.
+#pragma once
+
+enum ExitStatus : int {
+    usage_shown = 0,          // no path given, or help asked for
+    no_directory_named = 1,   // files deleted, the path named no directory
+    no_directory_removed = 2, // files deleted, the first removal failed
+    directories_removed = 3,  // files deleted, at least one directory removed
+    file_not_deleted = 4,     // a found file could not be deleted
+    path_too_long = 6,        // the path is 128 characters or longer
+};

@@ -1,0 +1,19 @@
+// Walks the entries of a directory that match a wildcard pattern and hands
+// each back as a full name: the pattern's directory part, then the entry's
+// name. The caller owns the pattern, the search record and the name buffer.
+#pragma once
+
+#include "dosfs.h"
+
+#include <stdint.h>
+
+// Prints the too-long message for path and ends the program with status 6.
+[[noreturn]] void refuse_path(const char* path);
+
+// Each returns 1 with the full name in name, or 0 with the directory part
+// alone there. A capacity without room for the longest name ends the program
+// as refuse_path does.
+int16_t first_file_name(const char* pattern, unsigned char attributes, dosfs::SearchRecord& record,
+                        int16_t capacity, char* name);
+int16_t next_file_name(const char* pattern, dosfs::SearchRecord& record, int16_t capacity,
+                       char* name);

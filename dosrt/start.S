@@ -1,0 +1,75 @@
+// Start-up code of a DOS program: MZ entry with CS = DS = ES = SS = PSP.
+//
+// The processor and DOS version checks come first and use only 8086
+// instructions, so that an older machine or DOS is turned away cleanly
+// before the first 386 instruction. PROGRAM_NAME names the program in the
+// processor message and in argv[0].
+
+    .code16
+    .section .text.start, "ax"
+    .globl start
+start:
+    .arch i8086
+    // On an 8086 the flag bits 12-15 cannot be cleared; on a 286 in real
+    // mode they cannot be set. Only a 386 or later lets bits 12-14 change.
+    pushf
+    pop     %ax
+    mov     %ax, %cx
+    and     $0x0fff, %ax
+    push    %ax
+    popf
+    pushf
+    pop     %ax
+    and     $0xf000, %ax
+    cmp     $0xf000, %ax
+    je      too_old_processor
+    mov     %cx, %ax
+    or      $0x7000, %ax
+    push    %ax
+    popf
+    pushf
+    pop     %ax
+    push    %cx
+    popf
+    test    $0x7000, %ax
+    jz      too_old_processor
+
+    // 30h: AL = major version, and 0 on DOS 1, which lacks most services
+    // the programs use; AH, BX and CX change too.
+    mov     $0x30, %ah
+    int     $0x21
+    cmp     $2, %al
+    jb      end_at_once
+
+    .arch i386
+    // DOS does not clear the memory beyond the load image, so .bss is
+    // zeroed here; ES = DS already, and the compiler expects DF clear.
+    cld
+    mov     $__bss_start, %di
+    mov     $__bss_size, %cx
+    xor     %al, %al
+    rep stosb
+    // The compiled code addresses the stack through ESP, whose top half
+    // DOS leaves undefined.
+    movzwl  %sp, %esp
+    calll   start_program
+
+    .arch i8086
+too_old_processor:
+    // 09h: DS:DX = '$'-terminated text; exists since DOS 1.
+    mov     $too_old_message, %dx
+    mov     $0x09, %ah
+    int     $0x21
+end_at_once:
+    // Int 20h ends the program on every DOS, since CS = PSP here; the
+    // errorlevel it leaves is 0.
+    int     $0x20
+
+    .section .rodata.too_old_message, "a"
+too_old_message:
+    .ascii  PROGRAM_NAME, " needs a 386 or later\r\n$"
+
+    .section .data.program_name, "aw"
+    .globl  program_name
+program_name:
+    .asciz  PROGRAM_NAME

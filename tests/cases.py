@@ -1,0 +1,157 @@
+"""Zapdir's behaviour, one case a row, shared by the native and the DOS runs.
+
+fixture: entries from the drive root, '/' separated. "D1/" is a directory,
+"D1/F.TXT" a file. A suffix gives a kind or attribute: ":r" read-only,
+":h" hidden, ":s" system (DOS attributes), ":w" writable by the group alone, ":p" a FIFO, ":l=TARGET" a
+symbolic link to TARGET (host kinds).
+args: the arguments in DOS form. "{root}" is the drive root as an absolute
+path without a trailing separator ("A:" on a DOS disk, "Z:\\tmp\\..." on the
+host), "{drive}" the drive designator alone.
+left: the sorted entries left afterwards, or None when nothing may change.
+only: None for every build, "native" or "dos" for one of them.
+"""
+import re
+from dataclasses import dataclass
+
+
+@dataclass
+class Case:
+    name: str
+    fixture: list
+    args: list
+    status: int
+    output: list
+    left: list = None
+    cwd: str = ""
+    only: str = None
+    many: tuple = None  # (directory, count): that many empty files besides the fixture
+
+
+def split_entry(entry):
+    """An entry's path and its kind suffix ("" for none)."""
+    match = re.fullmatch(r"(.*?)(?::([rhswp]|l=.*))?", entry)
+    return match.group(1), match.group(2) or ""
+
+
+USAGE = [
+    "Usage:  Zapdir path",
+    "               Remove all files in the indicated directory,",
+    "               and remove all directories on the path.",
+    "",
+    "    Note:      Any filename specified in 'path' is ignored:",
+    "               removes ALL files in the given directory.",
+    "",
+    "Exit status:   0: no file or directory specified.",
+    "               1: files deleted but no directory specified.",
+    "               2: files deleted but no directories removed.",
+    "               3: files and at least one directory removed.",
+    "               4: failed to delete all files in directory.",
+    "               6: error in supplied path.",
+    "",
+    "Zapdir /? (or -?, -h, --help) shows this text and touches no file.",
+]
+
+TREE = ["A.TXT", "D1/", "D1/B.TXT", "D1/C.DAT"]
+
+
+def too_long(path):
+    return ["Zapdir: supplied path '%s' is too long" % path]
+
+
+LONGEST = "D1\\" + "X" * 124
+TOO_LONG = "D1\\" + "X" * 125
+
+CASES = [
+    # Arguments and help requests: nothing is touched.
+    Case("no argument", TREE, [], 0, USAGE),
+    Case("help /?", TREE, ["/?"], 0, USAGE),
+    Case("help -?", TREE, ["-?"], 0, USAGE),
+    Case("help -h", TREE, ["-h"], 0, USAGE),
+    Case("help -H", TREE, ["-H"], 0, USAGE),
+    Case("help --help", TREE, ["--help"], 0, USAGE),
+    Case("help --HeLp", TREE, ["--HeLp"], 0, USAGE, cwd="D1"),
+    Case("help text inside a path is a path", ["D1/", "D1/B.TXT"], ["D1\\/?"], 3, [], []),
+    Case("only the first argument counts", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"],
+         ["D1\\", "D2\\"], 3, [], ["D2/", "D2/C.TXT"]),
+    # The length limit: 127 characters go on, 128 are refused untouched. A DOS
+    # command tail cannot carry either.
+    Case("127 characters", TREE, [LONGEST], 3, [], ["A.TXT"], only="native"),
+    Case("128 characters", TREE, [TOO_LONG], 6, too_long(TOO_LONG), only="native"),
+    # The directory part: what is cleared.
+    Case("bare name clears the current directory", TREE, ["NAME"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
+    Case("empty argument clears the current directory", TREE, [""], 1, [], ["A.TXT", "D1/"], cwd="D1"),
+    Case("drive alone clears the current directory", TREE, ["{drive}NAME"], 1, [], ["A.TXT", "D1/"],
+         cwd="D1"),
+    Case("trailing separator names the directory", TREE, ["D1\\"], 3, [], ["A.TXT"]),
+    Case("file name is ignored", TREE, ["D1\\NOSUCH.TXT"], 3, [], ["A.TXT"]),
+    Case("wildcard name is ignored", TREE, ["D1\\*.DAT"], 3, [], ["A.TXT"]),
+    Case("12-character names", ["D1/", "D1/ABCDEFGH.TXT", "D1/12345678.123"], ["D1\\"], 3, [],
+         []),
+    Case("subdirectory name clears the parent",
+         ["D1/", "D1/B.TXT", "D1/SUB/", "D1/SUB/S.TXT"], ["D1\\SUB"], 2,
+         ["Failed to remove directory 'D1'"], ["D1/", "D1/SUB/", "D1/SUB/S.TXT"]),
+    Case("missing directory", TREE, ["NODIR\\F.TXT"], 2,
+         ["Failed to remove directory 'NODIR'"]),
+    Case("missing directory with separator first", TREE, ["\\NODIR\\F.TXT"], 2,
+         ["Failed to remove directory '\\NODIR'"], only="dos"),
+    # The walk upward.
+    Case("empty directory", ["A.TXT", "D1/"], ["D1\\"], 3, [], ["A.TXT"]),
+    Case("empty parents go too", ["D1/", "D1/D2/", "D1/D2/D3/", "D1/D2/D3/F.TXT"],
+         ["D1\\D2\\D3\\F.TXT"], 3, [], []),
+    Case("walk stops silently at a parent in use",
+         ["D1/", "D1/OTHER.TXT", "D1/D2/", "D1/D2/F.TXT"], ["D1\\D2\\F"], 3, [],
+         ["D1/", "D1/OTHER.TXT"]),
+    Case("slashes and mixed separators", ["D1/", "D1/OTHER.TXT", "D1/D2/", "D1/D2/F.TXT"],
+         ["D1/D2\\"], 3, [], ["D1/", "D1/OTHER.TXT"]),
+    Case("doubled separator", ["A.TXT", "D1/", "D1/B.TXT"], ["D1\\\\F"], 3, [], ["A.TXT"]),
+    Case("absolute path", TREE, ["{root}\\D1\\F"], 3, [], ["A.TXT"]),
+    Case("absolute path to the root", TREE, ["{root}\\NAME"], 2,
+         ["Failed to remove directory '{root}'"], ["D1/", "D1/B.TXT", "D1/C.DAT"]),
+    Case("relative from a subdirectory", ["D1/", "D1/D2/", "D1/D2/F.TXT"], ["D2\\"], 3, [],
+         ["D1/"], cwd="D1"),
+    Case("parent component", ["D1/", "D1/F.TXT", "D2/"], ["..\\D1\\"], 3, [], ["D2/"],
+         cwd="D2"),
+    # Files that stay.
+    Case("read-only file", ["D1/", "D1/RO.TXT:r"], ["D1\\"], 4,
+         ["Failed to delete file 'D1\\RO.TXT'"]),
+    Case("read-only file reached by an absolute path", ["D1/", "D1/RO.TXT:r"],
+         ["{root}\\D1\\X"], 4, ["Failed to delete file '{root}\\D1\\RO.TXT'"]),
+]
+
+# The host's own kinds of entry and its drive rule.
+CASES += [
+    Case("hidden dot-file stays", ["D1/", "D1/.HIDDEN", "D1/B.TXT"], ["D1\\"], 2,
+         ["Failed to remove directory 'D1'"], ["D1/", "D1/.HIDDEN"], only="native"),
+    Case("FIFO is not a plain file", ["D1/", "D1/PIPE:p", "D1/B.TXT"], ["D1\\"], 2,
+         ["Failed to remove directory 'D1'"], ["D1/", "D1/PIPE"], only="native"),
+    Case("link to a file goes, its target stays",
+         ["OUT.TXT", "D1/", "D1/LINK:l=../OUT.TXT"], ["D1\\"], 3, [], ["OUT.TXT"],
+         only="native"),
+    Case("link to a directory goes, its files stay",
+         ["OUT/", "OUT/KEEP.TXT", "D1/", "D1/LINK:l=../OUT"], ["D1\\"], 3, [],
+         ["OUT/", "OUT/KEEP.TXT"], only="native"),
+    Case("dangling link goes", ["D1/", "D1/LINK:l=NOWHERE"], ["D1\\"], 3, [], [],
+         only="native"),
+    Case("linked directory is cleared but not removed",
+         ["D1/", "D1/B.TXT", "LINK:l=D1"], ["LINK\\F"], 2,
+         ["Failed to remove directory 'LINK'"], ["D1/", "LINK"], only="native"),
+    Case("long name used whole", ["D1/", "D1/ABCDEFGHIJKLMNOPQRSTUVWXYZ.TXT"], ["D1\\"], 3,
+         [], [], only="native"),
+    Case("long name beside its 12-character prefix",
+         ["D1/", "D1/ABCDEFGHIJKL", "D1/ABCDEFGHIJKLMNOP.TXT"], ["D1\\"], 3, [], [],
+         only="native"),
+    Case("name with a backslash is not found",
+         ["D1/", "D1/A\\B", "D1/A/", "D1/A/B"], ["D1\\"], 2,
+         ["Failed to remove directory 'D1'"], ["D1/", "D1/A/", "D1/A/B", "D1/A\\B"],
+         only="native"),
+    Case("names with blanks", ["D 1/", "D 1/B C.TXT"], ["D 1\\"], 3, [], [], only="native"),
+    Case("write bit for the group only is not read-only", ["D1/", "D1/G.TXT:w"], ["D1\\"], 3,
+         [], [], only="native"),
+    Case("lower-case z: drive", TREE, ["{zroot}\\D1\\"], 3, [], ["A.TXT"], only="native"),
+    Case("Z: before a relative path", TREE, ["Z:D1\\F"], 3, [], ["A.TXT"], only="native"),
+    Case("another drive does not exist, even as a host directory",
+         ["Q:/", "Q:/D1/", "Q:/D1/F.TXT"], ["Q:\\D1\\F"], 2,
+         ["Failed to remove directory 'Q:\\D1'"], only="native"),
+    Case("tens of thousands of files", ["D1/"], ["D1\\"], 3, [], [], only="native",
+         many=("D1", 30000)),
+]

@@ -1,0 +1,26 @@
+// A scripted stand-in for the file services, laid out as DOS lays them out,
+// so that the search operations meet DOS's 12-character names on the host.
+#pragma once
+
+namespace dosfs {
+
+inline constexpr int name_max = 12;
+inline constexpr int directory_answer_size = 64;
+
+struct SearchRecord {
+    int position;
+    char name[16];
+};
+
+using TransferArea = SearchRecord*;
+
+// What the script answers and what it saw.
+struct Script {
+    const char* const* names; // found names, ending with nullptr
+    bool fail_first;
+    const char* last_pattern;
+    SearchRecord* area_during_find;
+};
+extern Script script;
+
+} // namespace dosfs

@@ -17,8 +17,9 @@ inline constexpr unsigned char plain_files = 0;
 int current_drive();
 
 // 47h: the current directory of drive (1 meaning A), without drive and
-// without leading separator, empty at the root. The answer always fits.
-bool current_directory(int drive, char (&answer)[directory_answer_size]);
+// without leading separator, empty at the root, in an answer area of
+// directory_answer_size bytes, which it always fits.
+bool current_directory(int drive, char* answer);
 
 // 2Fh and 1Ah: the process's disk transfer area, which find calls fill.
 TransferArea transfer_area();

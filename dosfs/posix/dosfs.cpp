@@ -102,9 +102,10 @@ int current_drive()
     return 'Z' - 'A';
 }
 
-bool current_directory(int drive, char (&answer)[directory_answer_size])
+bool current_directory(int drive, char* answer)
 {
-    if (drive != 'Z' - 'A' + 1 || getcwd(answer, sizeof answer) == nullptr || answer[0] != '/')
+    if (drive != 'Z' - 'A' + 1 || getcwd(answer, directory_answer_size) == nullptr ||
+        answer[0] != '/')
         return false;
     size_t i = 0;
     for (; answer[i + 1] != '\0'; ++i)

@@ -1,0 +1,30 @@
+"""Telcwd's behaviour, shared by the native and the DOS runs.
+
+cwd: the current directory, '/' separated, relative to the drive root, which
+the fixture provides as a directory. line: the exact line printed, where
+"{root}" stands for the drive root without a trailing separator ("A:" on a
+DOS disk, "Z:\\tmp\\..." on the host). Every case ends with status 0.
+"""
+from dataclasses import dataclass
+
+
+@dataclass
+class TelcwdCase:
+    name: str
+    cwd: str
+    args: list
+    line: str
+    only: str = None
+
+
+LONG = "/".join(["DIRECTRY"] * 6 + ["ABCDE.FGH"])  # the longest DOS reports
+
+TELCWD_CASES = [
+    TelcwdCase("subdirectory", "D1", [], "Telcwd: {root}\\D1"),
+    TelcwdCase("nested subdirectory", "D1/D2", [], "Telcwd: {root}\\D1\\D2"),
+    TelcwdCase("arguments are ignored", "D1", ["X", "/?", ""], "Telcwd: {root}\\D1"),
+    TelcwdCase("63 characters", LONG, [], "Telcwd: {root}\\" + LONG.replace("/", "\\")),
+    TelcwdCase("far longer than 63 characters", "/".join(["LONGDIRECTORYNAME"] * 12), [],
+               "Telcwd: {root}\\" + "\\".join(["LONGDIRECTORYNAME"] * 12), only="native"),
+    TelcwdCase("blank in a name", "A B", [], "Telcwd: {root}\\A B", only="native"),
+]

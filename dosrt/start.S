@@ -5,6 +5,9 @@
 // before the first 386 instruction. PROGRAM_NAME names the program in the
 // processor message and in argv[0].
 
+// The preprocessor defines i386 as 1, which would hide the architecture name.
+#undef i386
+
     .code16
     .section .text.start, "ax"
     .globl start

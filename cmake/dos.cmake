@@ -1,0 +1,83 @@
+# The DOS executables, built from the same program sources as the native
+# ones with g++ -m16 against the runtime in dosrt/ and the int 21h file
+# services in dosfs/dos/. CMake's own compiler handling is for the host, so
+# each object is one custom command and the link is another.
+
+find_program(DOS_GXX g++ REQUIRED)
+find_program(DOS_LD ld REQUIRED)
+execute_process(COMMAND ${DOS_GXX} -print-file-name=include
+                OUTPUT_VARIABLE DOS_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
+
+# Code for real mode on a 386 (.code16gcc), with nothing the freestanding
+# runtime cannot supply; each function and object in a section of its own so
+# that the link keeps only what is used.
+set(DOS_CODE_FLAGS
+    -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
+    -fno-use-cxa-atexit -fno-stack-protector -fcf-protection=none
+    -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns
+    -fno-delete-null-pointer-checks --param=min-pagesize=0
+    -ffunction-sections -fdata-sections)
+set(DOS_CXX_FLAGS ${DOS_CODE_FLAGS} -std=c++20 -Wall -Wextra)
+if(WARNINGS_AS_ERRORS)
+  list(APPEND DOS_CXX_FLAGS -Werror)
+endif()
+list(APPEND DOS_CXX_FLAGS
+     -nostdinc -isystem ${DOS_GCC_INCLUDE}
+     -I${CMAKE_SOURCE_DIR}/dosrt/include -I${CMAKE_SOURCE_DIR}/dosrt
+     -I${CMAKE_SOURCE_DIR}/dosfs -I${CMAKE_SOURCE_DIR}/dosfs/dos)
+
+set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/dosrt/dos.ld)
+set(DOS_OBJECT_DIR ${CMAKE_BINARY_DIR}/dos)
+
+# Compiles one source (relative to the source tree) with the flags that
+# follow into the object named stem; out_var gets the object's path.
+function(dos_object out_var source stem)
+  set(options ${ARGN})
+  set(object ${DOS_OBJECT_DIR}/${stem}.o)
+  add_custom_command(
+    OUTPUT ${object}
+    COMMAND ${DOS_GXX} ${options} -MD -MF ${object}.d -c ${CMAKE_SOURCE_DIR}/${source} -o ${object}
+    DEPENDS ${CMAKE_SOURCE_DIR}/${source}
+    DEPFILE ${object}.d
+    COMMENT "Compiling ${source} for DOS"
+    COMMAND_EXPAND_LISTS
+    VERBATIM)
+  set(${out_var} ${object} PARENT_SCOPE)
+endfunction()
+
+# The runtime and the file services, compiled once for every program.
+set(DOS_RUNTIME_OBJECTS)
+foreach(source dosrt/start_program.cpp dosrt/command_line.cpp dosrt/output.cpp dosrt/exit.cpp
+               dosrt/string.cpp dosrt/memory.cpp dosfs/dos/dosfs.cpp)
+  get_filename_component(stem ${source} NAME_WE)
+  dos_object(object ${source} ${stem} ${DOS_CXX_FLAGS})
+  list(APPEND DOS_RUNTIME_OBJECTS ${object})
+endforeach()
+
+# dos_program(EXE_NAME "Program name" source...) builds EXE_NAME.EXE (and
+# its link map) into the build directory. The start-up code is assembled per
+# program, as it names the program in argv[0] and in its processor message.
+function(dos_program exe_name program_name)
+  dos_object(start dosrt/start.S ${exe_name}_start -m16 -nostdinc
+             -DPROGRAM_NAME="${program_name}")
+  set(objects ${start})
+  foreach(source ${ARGN})
+    get_filename_component(directory ${source} DIRECTORY)
+    get_filename_component(stem ${source} NAME_WE)
+    dos_object(object ${source} ${exe_name}_${stem} ${DOS_CXX_FLAGS}
+               -I${CMAKE_SOURCE_DIR}/${directory})
+    list(APPEND objects ${object})
+  endforeach()
+  set(exe ${CMAKE_BINARY_DIR}/${exe_name}.EXE)
+  add_custom_command(
+    OUTPUT ${exe}
+    COMMAND ${DOS_LD} -m elf_i386 -T ${DOS_LINKER_SCRIPT} --gc-sections --orphan-handling=error
+            -Map=${CMAKE_BINARY_DIR}/${exe_name}.map -o ${exe} ${objects} ${DOS_RUNTIME_OBJECTS}
+    DEPENDS ${objects} ${DOS_RUNTIME_OBJECTS} ${DOS_LINKER_SCRIPT}
+    COMMENT "Linking ${exe_name}.EXE"
+    VERBATIM)
+  add_custom_target(${exe_name}_exe ALL DEPENDS ${exe})
+endfunction()
+
+dos_program(ZAPDIR Zapdir zapdir/zapdir.cpp zapdir/file_search.cpp)

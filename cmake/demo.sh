@@ -1,5 +1,5 @@
 #!/bin/sh
-# Shows Zapdir at work on a tree made here for the purpose, never on the
+# Shows Zapdir and Telcwd at work on a tree made here for the purpose, never on the
 # user's own files.
 set -u
 demo=$1
@@ -25,4 +25,10 @@ echo
 echo "Left behind:"
 find . | sort
 echo
-"$ZAPDIR" | head -n 3
+echo '$ zapdir /?'
+"$ZAPDIR" /?
+echo "exit status $?"
+echo
+echo '$ cd KEEP && telcwd'
+(cd KEEP && "$TELCWD")
+echo "exit status $?"

@@ -5,14 +5,17 @@
 
 find_program(DOS_GXX g++ REQUIRED)
 find_program(DOS_LD ld REQUIRED)
+find_program(DOS_OBJCOPY objcopy REQUIRED)
 execute_process(COMMAND ${DOS_GXX} -print-file-name=include
                 OUTPUT_VARIABLE DOS_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
 
 # Code for real mode on a 386 (.code16gcc), with nothing the freestanding
 # runtime cannot supply; each function and object in a section of its own so
-# that the link keeps only what is used.
+# that the link keeps only what is used. Every operation of that code carries
+# size prefixes, so the smallest code wins: -Oz, arguments in registers and
+# no frame pointer.
 set(DOS_CODE_FLAGS
-    -m16 -march=i386 -Os -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
+    -m16 -march=i386 -Oz -mregparm=3 -fomit-frame-pointer -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -fno-use-cxa-atexit -fno-stack-protector -fcf-protection=none
     -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns
@@ -55,8 +58,8 @@ foreach(source dosrt/start_program.cpp dosrt/command_line.cpp dosrt/output.cpp d
   list(APPEND DOS_RUNTIME_OBJECTS ${object})
 endforeach()
 
-# dos_program(EXE_NAME "Program name" source...) builds EXE_NAME.EXE (and
-# its link map) into the build directory. The start-up code is assembled per
+# dos_program(EXE_NAME "Program name" source...) builds EXE_NAME.EXE and its
+# link map EXE_NAME.map into the build directory. The start-up code is assembled per
 # program, as it names the program in argv[0] and in its processor message.
 function(dos_program exe_name program_name)
   dos_object(start dosrt/start.S ${exe_name}_start -m16 -nostdinc
@@ -70,10 +73,13 @@ function(dos_program exe_name program_name)
     list(APPEND objects ${object})
   endforeach()
   set(exe ${CMAKE_BINARY_DIR}/${exe_name}.EXE)
+  set(elf ${DOS_OBJECT_DIR}/${exe_name}.elf)
   add_custom_command(
-    OUTPUT ${exe}
+    OUTPUT ${exe} ${CMAKE_BINARY_DIR}/${exe_name}.map
     COMMAND ${DOS_LD} -m elf_i386 -T ${DOS_LINKER_SCRIPT} --gc-sections --orphan-handling=error
-            -Map=${CMAKE_BINARY_DIR}/${exe_name}.map -o ${exe} ${objects} ${DOS_RUNTIME_OBJECTS}
+            --no-warn-rwx-segments --fatal-warnings -Map=${CMAKE_BINARY_DIR}/${exe_name}.map
+            -o ${elf} ${objects} ${DOS_RUNTIME_OBJECTS}
+    COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${exe}
     DEPENDS ${objects} ${DOS_RUNTIME_OBJECTS} ${DOS_LINKER_SCRIPT}
     COMMENT "Linking ${exe_name}.EXE"
     VERBATIM)
@@ -81,3 +87,4 @@ function(dos_program exe_name program_name)
 endfunction()
 
 dos_program(ZAPDIR Zapdir zapdir/zapdir.cpp zapdir/file_search.cpp)
+dos_program(TELCWD Telcwd telcwd/telcwd.cpp)

@@ -6,8 +6,12 @@
  * relocation is needed. The image is followed by .bss and the stack, which
  * DOS provides as the extra memory the header asks for: exactly that
  * amount, not all free memory, so the minimum and the maximum are equal.
+ *
+ * ld collects no garbage sections when it writes a flat binary, so it
+ * writes ELF and objcopy -O binary turns that into the file, laid out by
+ * load address: the header at 0, the image right after it.
  */
-OUTPUT_FORMAT(binary)
+OUTPUT_FORMAT(elf32-i386)
 OUTPUT_ARCH(i386)
 ENTRY(start)
 
@@ -49,8 +53,16 @@ SECTIONS
     }
     image_end = .;
 
-    /* DOS rounds the load image up to whole paragraphs: .bss starts there. */
-    .bss (NOLOAD) : ALIGN(16)
+    /* The i386 linker makes these for dynamic linking; nothing here uses them. */
+    .dynamic_linking (NOLOAD) :
+    {
+        *(.got .got.plt .igot.plt .iplt .rel.*)
+    }
+
+    /* DOS rounds the load image up to whole paragraphs and gives the extra
+     * memory from there on. */
+    image_paragraphs_end = ALIGN(image_end, 16);
+    .bss image_paragraphs_end (NOLOAD) :
     {
         __bss_start = .;
         *(.bss .bss.*)
@@ -62,7 +74,7 @@ SECTIONS
     stack_top = __bss_end + stack_size;
 
     file_size = header_size + image_end - 0x100;
-    extra_paragraphs = (stack_top - __bss_start) / 16;
+    extra_paragraphs = (stack_top - image_paragraphs_end) / 16;
 
     /DISCARD/ :
     {
@@ -72,6 +84,7 @@ SECTIONS
     }
 }
 
+ASSERT(SIZEOF(.dynamic_linking) == 0, "the program needs dynamic linking")
 ASSERT(init_array_start == init_array_end, "global constructors are not supported")
 ASSERT(stack_top <= 0x10000, "image, .bss and stack pass 64 KiB")
 ASSERT(start == 0x100, "the start-up code must come first")

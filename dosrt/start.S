@@ -76,3 +76,5 @@ too_old_message:
     .globl  program_name
 program_name:
     .asciz  PROGRAM_NAME
+
+    .section .note.GNU-stack, "", @progbits

@@ -60,7 +60,7 @@ int current_drive()
 
 // AH = 47h, DL = drive (1 meaning A), DS:SI = answer. Returns carry set on
 // failure and AX = error code.
-bool current_directory(int drive, char (&answer)[directory_answer_size])
+bool current_directory(int drive, char* answer)
 {
     bool failed;
     uint16_t ax;

@@ -88,3 +88,10 @@ endfunction()
 
 dos_program(ZAPDIR Zapdir zapdir/zapdir.cpp zapdir/file_search.cpp)
 dos_program(TELCWD Telcwd telcwd/telcwd.cpp)
+
+# The DOS programs under the emulator. The runner fails, naming the package
+# to install, when the emulator or the disk tools are missing.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_test(NAME zapdir_dos
+         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dos/run_dos.py
+                 ${CMAKE_BINARY_DIR}/ZAPDIR.EXE ${CMAKE_BINARY_DIR}/ZAPDIR.map)

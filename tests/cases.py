@@ -155,3 +155,32 @@ CASES += [
     Case("tens of thousands of files", ["D1/"], ["D1\\"], 3, [], [], only="native",
          many=("D1", 30000)),
 ]
+
+# DOS disks: attributes that only a FAT disk keeps, the volume label, the
+# order in which a FAT directory lists its entries, and the root of the
+# drive.
+CASES += [
+    Case("hidden file stays", ["D1/", "D1/H.TXT:h", "D1/B.TXT"], ["D1\\"], 2,
+         ["Failed to remove directory 'D1'"], ["D1/", "D1/H.TXT"], only="dos"),
+    Case("system file stays", ["D1/", "D1/S.SYS:s", "D1/B.TXT"], ["D1\\"], 2,
+         ["Failed to remove directory 'D1'"], ["D1/", "D1/S.SYS"], only="dos"),
+    Case("hidden subdirectory keeps its parent", ["D1/", "D1/SUB/:h", "D1/B.TXT"], ["D1\\"], 2,
+         ["Failed to remove directory 'D1'"], ["D1/", "D1/SUB/"], only="dos"),
+    Case("files before a read-only one are gone, those after it stay",
+         ["D1/", "D1/A.TXT", "D1/RO.TXT:r", "D1/Z.TXT"], ["D1\\"], 4,
+         ["Failed to delete file 'D1\\RO.TXT'"], ["D1/", "D1/RO.TXT", "D1/Z.TXT"], only="dos"),
+    Case("read-only file in the root", ["RO.TXT:r", "D1/"], ["\\"], 4,
+         ["Failed to delete file '\\RO.TXT'"], only="dos"),
+    Case("root from a subdirectory, label and hidden files stay",
+         ["A.TXT", "H.SYS:h", "ABCDEFGH.TXT", "D1/", "D1/B.TXT"], ["\\NAME"], 1, [],
+         ["D1/", "D1/B.TXT", "H.SYS"], cwd="D1", only="dos"),
+    Case("root by drive and separator from a subdirectory",
+         ["A.TXT", "S.SYS:s", "D1/", "D1/B.TXT"], ["{drive}\\NAME"], 2,
+         ["Failed to remove directory '{drive}'"], ["D1/", "D1/B.TXT", "S.SYS"], cwd="D1",
+         only="dos"),
+    Case("12-character names in the root", ["ABCDEFGH.TXT", "12345678.123", "D1/"], ["\\"], 1,
+         [], ["D1/"], only="dos"),
+    Case("12-character directory names", ["ABCDEFGH.DIR/", "ABCDEFGH.DIR/12345678.123/",
+                                           "ABCDEFGH.DIR/12345678.123/ABCDEFGH.TXT"],
+         ["ABCDEFGH.DIR\\12345678.123\\X"], 3, [], [], only="dos"),
+]

@@ -32,6 +32,7 @@ list(APPEND DOS_CXX_FLAGS
 
 set(DOS_LINKER_SCRIPT ${CMAKE_SOURCE_DIR}/dosrt/dos.ld)
 set(DOS_OBJECT_DIR ${CMAKE_BINARY_DIR}/dos)
+file(MAKE_DIRECTORY ${DOS_OBJECT_DIR})
 
 # Compiles one source (relative to the source tree) with the flags that
 # follow into the object named stem; out_var gets the object's path.
@@ -57,6 +58,9 @@ foreach(source dosrt/start_program.cpp dosrt/command_line.cpp dosrt/output.cpp d
   dos_object(object ${source} ${stem} ${DOS_CXX_FLAGS})
   list(APPEND DOS_RUNTIME_OBJECTS ${object})
 endforeach()
+# One target owns the shared objects, so that with Makefiles two programs
+# never compile the same object at once.
+add_custom_target(dos_runtime DEPENDS ${DOS_RUNTIME_OBJECTS})
 
 # dos_program(EXE_NAME "Program name" source...) builds EXE_NAME.EXE and its
 # link map EXE_NAME.map into the build directory. The start-up code is assembled per
@@ -84,6 +88,7 @@ function(dos_program exe_name program_name)
     COMMENT "Linking ${exe_name}.EXE"
     VERBATIM)
   add_custom_target(${exe_name}_exe ALL DEPENDS ${exe})
+  add_dependencies(${exe_name}_exe dos_runtime)
 endfunction()
 
 dos_program(ZAPDIR Zapdir zapdir/zapdir.cpp zapdir/file_search.cpp)

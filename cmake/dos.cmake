@@ -100,3 +100,13 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME zapdir_dos
          COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dos/run_dos.py
                  ${CMAKE_BINARY_DIR}/ZAPDIR.EXE ${CMAKE_BINARY_DIR}/ZAPDIR.map)
+
+# The argument splitter is plain C++, so its rules are tested on the host.
+find_package(GTest REQUIRED)
+add_executable(command_line_tests tests/dos/command_line_test.cpp dosrt/command_line.cpp)
+target_include_directories(command_line_tests PRIVATE dosrt)
+target_compile_options(command_line_tests PRIVATE ${SANITIZERS})
+target_link_options(command_line_tests PRIVATE ${SANITIZERS})
+target_link_libraries(command_line_tests PRIVATE GTest::gtest_main)
+include(GoogleTest)
+gtest_discover_tests(command_line_tests)

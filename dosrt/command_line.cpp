@@ -12,42 +12,39 @@ constexpr bool is_blank(char c)
 
 void split(const char* tail, int length, char* program, Arguments& arguments)
 {
-    if (length > tail_max)
-        length = tail_max;
-    int count = 0;
-    arguments.vector[count++] = program;
+    const char* in = tail;
+    const char* end = tail + (length < tail_max ? length : tail_max);
     char* out = arguments.text;
-    int i = 0;
+    char** next = arguments.vector;
+    *next++ = program;
     for (;;) {
-        while (i < length && is_blank(tail[i]))
-            ++i;
-        if (i == length)
+        while (in != end && is_blank(*in))
+            ++in;
+        if (in == end)
             break;
-        arguments.vector[count++] = out;
+        *next++ = out;
         bool quoted = false;
-        while (i < length && (quoted || !is_blank(tail[i]))) {
-            int backslashes = 0;
-            while (i < length && tail[i] == '\\') {
-                ++backslashes;
-                ++i;
-            }
-            bool at_quote = i < length && tail[i] == '"';
-            for (int kept = at_quote ? backslashes / 2 : backslashes; kept > 0; --kept)
-                *out++ = '\\';
-            if (at_quote) {
-                if (backslashes % 2 == 1)
-                    *out++ = '"';
-                else
-                    quoted = !quoted;
-                ++i;
-            } else if (i < length && (quoted || !is_blank(tail[i]))) {
-                *out++ = tail[i++];
+        while (in != end && (quoted || !is_blank(*in))) {
+            char c = *in++;
+            if (c == '"') {
+                quoted = !quoted;
+            } else if (c != '\\') {
+                *out++ = c;
+            } else {
+                int run = 1;
+                for (; in != end && *in == '\\'; ++in)
+                    ++run;
+                bool at_quote = in != end && *in == '"';
+                for (int kept = at_quote ? run / 2 : run; kept > 0; --kept)
+                    *out++ = '\\';
+                if (at_quote && run % 2 == 1)
+                    *out++ = *in++;
             }
         }
         *out++ = '\0';
     }
-    arguments.vector[count] = nullptr;
-    arguments.count = count;
+    *next = nullptr;
+    arguments.count = static_cast<int>(next - arguments.vector);
 }
 
 } // namespace command_line

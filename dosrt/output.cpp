@@ -35,15 +35,11 @@ void put_byte(char c)
 }
 
 // Text mode: a line feed reaches the console or file as CR LF.
-int put_text(const char* text)
+void put_character(char c)
 {
-    int written = 0;
-    for (; *text != '\0'; ++text, ++written) {
-        if (*text == '\n')
-            put_byte('\r');
-        put_byte(*text);
-    }
-    return written;
+    if (c == '\n')
+        put_byte('\r');
+    put_byte(c);
 }
 
 } // namespace
@@ -55,14 +51,16 @@ int printf(const char* format, ...)
     va_list arguments;
     va_start(arguments, format);
     int written = 0;
-    char literal[2] = {};
     for (const char* f = format; *f != '\0'; ++f) {
         if (f[0] == '%' && f[1] == 's') {
-            written += put_text(va_arg(arguments, const char*));
+            for (const char* text = va_arg(arguments, const char*); *text != '\0'; ++text) {
+                put_character(*text);
+                ++written;
+            }
             ++f;
         } else {
-            literal[0] = *f;
-            written += put_text(literal);
+            put_character(*f);
+            ++written;
         }
     }
     va_end(arguments);

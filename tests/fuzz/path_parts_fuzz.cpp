@@ -1,0 +1,93 @@
+// Feeds arbitrary arguments of up to 127 characters to the directory-part
+// computation and to the walk's cutting, in buffers of exactly the sizes that
+// Zapdir gives them, and checks what the walk would remove.
+#include "path_parts.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t longest_path = 127;
+constexpr size_t pattern_size = 132;
+
+bool separator(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+[[noreturn]] void fail(const char* what, const std::string& argument)
+{
+    std::fprintf(stderr, "%s; argument of %zu bytes:", what, argument.size());
+    for (char c : argument)
+        std::fprintf(stderr, " %02x", static_cast<unsigned char>(c));
+    std::fprintf(stderr, "\n");
+    std::abort();
+}
+
+// Up to and including the last separator; without one, a leading drive
+// letter and colon.
+size_t model_directory_part(const std::string& argument)
+{
+    size_t last = argument.find_last_of("\\/");
+    if (last != std::string::npos)
+        return last + 1;
+    bool letter = argument.size() >= 2 && ((argument[0] >= 'A' && argument[0] <= 'Z') ||
+                                           (argument[0] >= 'a' && argument[0] <= 'z'));
+    return letter && argument[1] == ':' ? 2 : 0;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string argument(reinterpret_cast<const char*>(data), size);
+    argument = argument.substr(0, argument.find('\0'));
+    if (argument.size() > longest_path)
+        return 0;
+
+    std::unique_ptr<char[]> exact(new char[argument.size() + 1]);
+    std::memcpy(exact.get(), argument.c_str(), argument.size() + 1);
+    int16_t p = directory_part_length(exact.get());
+    if (p < 0 || static_cast<size_t>(p) != model_directory_part(argument))
+        fail("directory part differs from the model", argument);
+
+    // The pattern buffer as Zapdir fills it: the argument, then the wildcard
+    // over its file name. The search finds the same directory part in it.
+    std::unique_ptr<char[]> pattern(new char[pattern_size]);
+    std::memcpy(pattern.get(), argument.c_str(), argument.size() + 1);
+    if (p + std::strlen("*.*") + 1 > pattern_size)
+        fail("no room for the wildcard", argument);
+    std::strcpy(pattern.get() + p, "*.*");
+    if (directory_part_length(pattern.get()) != p)
+        fail("the pattern's directory part differs from the argument's", argument);
+
+    // Every directory removed is the directory part cut just before one of
+    // its separators, the longest first, and no separator past index 0 is
+    // skipped.
+    std::string directory_part = argument.substr(0, p);
+    std::vector<size_t> expected_cuts;
+    for (size_t c = directory_part.size(); c-- > 1;)
+        if (separator(directory_part[c]))
+            expected_cuts.push_back(c);
+    std::vector<size_t> cuts;
+    for (int16_t c = closing_separator(pattern.get(), p - 1); c > 0;
+         c = closing_separator(pattern.get(), c)) {
+        if (c >= p || !separator(directory_part[c]))
+            fail("the walk cuts where the directory part has no separator", argument);
+        if (!cuts.empty() && static_cast<size_t>(c) >= cuts.back())
+            fail("the walk does not move leftward", argument);
+        pattern[c] = '\0';
+        if (std::string(pattern.get()) != directory_part.substr(0, c))
+            fail("the directory removed is not a prefix of the directory part", argument);
+        cuts.push_back(c);
+    }
+    if (cuts != expected_cuts)
+        fail("the walk skips a directory of the path", argument);
+    return 0;
+}

@@ -196,21 +196,29 @@ def status_lines(tag):
     return lines
 
 
-def build_session(base, exe):
-    """Writes the fixtures and the batch lines; returns the runs in order."""
+def start_session(base, exe):
+    """Makes the emulator's C: drive: the program under its own name, the probe, and folders
+    for the output (OUT) and the images (IMG). Returns the folder, the probe's run and the
+    batch lines that run it, which come first."""
     c_drive = os.path.join(base, "c")
     os.makedirs(os.path.join(c_drive, "OUT"))
     os.makedirs(os.path.join(c_drive, "IMG"))
-    shutil.copy(exe, os.path.join(c_drive, "ZAPDIR.EXE"))
+    shutil.copy(exe, os.path.join(c_drive, os.path.basename(exe)))
     with open(os.path.join(c_drive, "PROBE.COM"), "wb") as f:
         f.write(PROBE)
+    probe = Run("harness probe", None, PROBE_STATUS, [])
+    probe.output = PROBE_OUTPUT
+    return c_drive, probe, ["C:\\PROBE.COM > C:\\OUT\\R000.TXT"] + status_lines("R000")
+
+
+def build_session(base, exe):
+    """Writes the fixtures and the batch lines; returns the runs in order."""
+    c_drive, probe, batch = start_session(base, exe)
     content = os.path.join(base, "content")
     with open(content, "w") as f:
         f.write("x")
 
-    runs = [Run("harness probe", None, PROBE_STATUS, [])]
-    runs[0].output = PROBE_OUTPUT
-    batch = ["C:\\PROBE.COM > C:\\OUT\\R000.TXT"] + status_lines("R000")
+    runs = [probe]
 
     def add(run, drive, cwd, before=(), after=()):
         tag = "R%03d" % len(runs)
@@ -277,12 +285,57 @@ def run_session(base, c_drive, batch):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=base)
 
 
+def judge_session(c_drive, runs):
+    """Judges each run, the probe first, from the files the session left in C:\\OUT.
+    Returns (passed, failed); a session that broke off or a failed probe is one failure."""
+    out = os.path.join(c_drive, "OUT")
+    try:
+        status_text = open(os.path.join(out, "STATUS.TXT"), "rb").read().decode("ascii")
+    except FileNotFoundError:
+        status_text = ""
+    lines = status_text.split("\r\n")
+    if MARKER not in lines:
+        print("FAIL: the emulator session did not reach its end (no marker line)")
+        return 0, 1
+    statuses = {}
+    for line in lines:
+        parts = line.split()
+        if len(parts) == 2 and parts[0].startswith("R"):
+            statuses[parts[0]] = int(parts[1])
+
+    passed = failed = 0
+    for index, run in enumerate(runs):
+        tag = "R%03d" % index
+        try:
+            output = open(os.path.join(out, tag + ".TXT"), "rb").read()
+        except FileNotFoundError:
+            output = None
+        errors = []
+        if statuses.get(tag) != run.status:
+            errors.append("status %s, expected %d" % (statuses.get(tag), run.status))
+        if output != run.output:
+            errors.append("output %r, expected %r" % (output, run.output))
+        if run.disk is not None:
+            kind, where = run.disk
+            left = image_listing(where) if kind == "image" else folder_listing(where)
+            if left != run.left:
+                errors.append("left %r, expected %r" % (left, run.left))
+        if index == 0 and errors:
+            print("FAIL: the harness probe did not run as expected: " + "; ".join(errors))
+            return 0, 1
+        if errors:
+            failed += 1
+            print("FAIL: %s [%s]: %s" % (run.name, run.tail, "; ".join(errors)))
+        else:
+            passed += 1
+    return passed, failed
+
+
 def main():
     if len(sys.argv) != 3:
         fail_setup("usage: run_dos.py ZAPDIR.EXE ZAPDIR.map")
     check_tools()
     exe, map_path = sys.argv[1:]
-    passed = failed = 0
 
     problems = header_problems(exe, open(map_path).read())
     for problem in problems:
@@ -292,47 +345,9 @@ def main():
     with tempfile.TemporaryDirectory() as base:
         runs, batch, c_drive = build_session(base, exe)
         run_session(base, c_drive, batch)
-        out = os.path.join(c_drive, "OUT")
-        try:
-            status_text = open(os.path.join(out, "STATUS.TXT"), "rb").read().decode("ascii")
-        except FileNotFoundError:
-            status_text = ""
-        lines = status_text.split("\r\n")
-        if MARKER not in lines:
-            print("FAIL: the emulator session did not reach its end (no marker line)")
-            print("%d passed, %d failed" % (passed, failed + 1))
-            return 1
-        statuses = {}
-        for line in lines:
-            parts = line.split()
-            if len(parts) == 2 and parts[0].startswith("R"):
-                statuses[parts[0]] = int(parts[1])
-
-        for index, run in enumerate(runs):
-            tag = "R%03d" % index
-            try:
-                output = open(os.path.join(out, tag + ".TXT"), "rb").read()
-            except FileNotFoundError:
-                output = None
-            errors = []
-            if statuses.get(tag) != run.status:
-                errors.append("status %s, expected %d" % (statuses.get(tag), run.status))
-            if output != run.output:
-                errors.append("output %r, expected %r" % (output, run.output))
-            if run.disk is not None:
-                kind, where = run.disk
-                left = image_listing(where) if kind == "image" else folder_listing(where)
-                if left != run.left:
-                    errors.append("left %r, expected %r" % (left, run.left))
-            if index == 0 and errors:
-                print("FAIL: the harness probe did not run as expected: " + "; ".join(errors))
-                print("%d passed, %d failed" % (passed, failed + 1))
-                return 1
-            if errors:
-                failed += 1
-                print("FAIL: %s [%s]: %s" % (run.name, run.tail, "; ".join(errors)))
-            else:
-                passed += 1
+        session_passed, session_failed = judge_session(c_drive, runs)
+    passed += session_passed
+    failed += session_failed
     print("%d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 else 1
 

@@ -196,14 +196,14 @@ def status_lines(tag):
     return lines
 
 
-def start_session(base, exe):
-    """Makes the emulator's C: drive: the program under its own name, the probe, and folders
+def start_session(base, exe, dos_name):
+    """Makes the emulator's C: drive: the program as dos_name, the probe, and folders
     for the output (OUT) and the images (IMG). Returns the folder, the probe's run and the
     batch lines that run it, which come first."""
     c_drive = os.path.join(base, "c")
     os.makedirs(os.path.join(c_drive, "OUT"))
     os.makedirs(os.path.join(c_drive, "IMG"))
-    shutil.copy(exe, os.path.join(c_drive, os.path.basename(exe)))
+    shutil.copy(exe, os.path.join(c_drive, dos_name))
     with open(os.path.join(c_drive, "PROBE.COM"), "wb") as f:
         f.write(PROBE)
     probe = Run("harness probe", None, PROBE_STATUS, [])
@@ -213,7 +213,7 @@ def start_session(base, exe):
 
 def build_session(base, exe):
     """Writes the fixtures and the batch lines; returns the runs in order."""
-    c_drive, probe, batch = start_session(base, exe)
+    c_drive, probe, batch = start_session(base, exe, "ZAPDIR.EXE")
     content = os.path.join(base, "content")
     with open(content, "w") as f:
         f.write("x")
@@ -331,12 +331,10 @@ def judge_session(c_drive, runs):
     return passed, failed
 
 
-def main():
-    if len(sys.argv) != 3:
-        fail_setup("usage: run_dos.py ZAPDIR.EXE ZAPDIR.map")
+def run_all(exe, map_path, build_session):
+    """Checks the header, then runs and judges the session that build_session(base, exe)
+    writes. Prints the closing count and returns the runner's exit status."""
     check_tools()
-    exe, map_path = sys.argv[1:]
-
     problems = header_problems(exe, open(map_path).read())
     for problem in problems:
         print("FAIL: MZ header: " + problem)
@@ -350,6 +348,12 @@ def main():
     failed += session_failed
     print("%d passed, %d failed" % (passed, failed))
     return 0 if failed == 0 else 1
+
+
+def main():
+    if len(sys.argv) != 3:
+        fail_setup("usage: run_dos.py ZAPDIR.EXE ZAPDIR.map")
+    return run_all(sys.argv[1], sys.argv[2], build_session)
 
 
 if __name__ == "__main__":

@@ -100,6 +100,9 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_test(NAME zapdir_dos
          COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dos/run_dos.py
                  ${CMAKE_BINARY_DIR}/ZAPDIR.EXE ${CMAKE_BINARY_DIR}/ZAPDIR.map)
+add_test(NAME telcwd_dos
+         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dos/run_telcwd_dos.py
+                 ${CMAKE_BINARY_DIR}/TELCWD.EXE ${CMAKE_BINARY_DIR}/TELCWD.map)
 
 # The argument splitter is plain C++, so its rules are tested on the host.
 find_package(GTest REQUIRED)

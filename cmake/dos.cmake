@@ -62,14 +62,22 @@ endforeach()
 # never compile the same object at once.
 add_custom_target(dos_runtime DEPENDS ${DOS_RUNTIME_OBJECTS})
 
-# dos_program(EXE_NAME "Program name" source...) builds EXE_NAME.EXE and its
-# link map EXE_NAME.map into the build directory. The start-up code is assembled per
-# program, as it names the program in argv[0] and in its processor message.
+# dos_program(EXE_NAME "Program name" [NO_ARGUMENTS] source...) builds
+# EXE_NAME.EXE and its link map EXE_NAME.map into the build directory. The
+# start-up code is assembled per program, as it names the program in argv[0]
+# and in its processor message. NO_ARGUMENTS is for a main that takes none:
+# its start-up calls main at once and links no command-tail splitter.
 function(dos_program exe_name program_name)
+  cmake_parse_arguments(PARSE_ARGV 2 DOS "NO_ARGUMENTS" "" "")
+  if(DOS_NO_ARGUMENTS)
+    set(entry main)
+  else()
+    set(entry start_program)
+  endif()
   dos_object(start dosrt/start.S ${exe_name}_start -m16 -nostdinc
-             -DPROGRAM_NAME="${program_name}")
+             -DPROGRAM_NAME="${program_name}" -DPROGRAM_ENTRY=${entry})
   set(objects ${start})
-  foreach(source ${ARGN})
+  foreach(source ${DOS_UNPARSED_ARGUMENTS})
     get_filename_component(directory ${source} DIRECTORY)
     get_filename_component(stem ${source} NAME_WE)
     dos_object(object ${source} ${exe_name}_${stem} ${DOS_CXX_FLAGS}
@@ -92,7 +100,7 @@ function(dos_program exe_name program_name)
 endfunction()
 
 dos_program(ZAPDIR Zapdir zapdir/zapdir.cpp zapdir/file_search.cpp)
-dos_program(TELCWD Telcwd telcwd/telcwd.cpp)
+dos_program(TELCWD Telcwd NO_ARGUMENTS telcwd/telcwd.cpp)
 
 # The DOS programs under the emulator. The runner fails, naming the package
 # to install, when the emulator or the disk tools are missing.

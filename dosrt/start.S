@@ -3,7 +3,9 @@
 // The processor and DOS version checks come first and use only 8086
 // instructions, so that an older machine or DOS is turned away cleanly
 // before the first 386 instruction. PROGRAM_NAME names the program in the
-// processor message and in argv[0].
+// processor message and in argv[0]; PROGRAM_ENTRY is main itself when the
+// program takes no arguments, else start_program, which splits the command
+// tail first.
 
 // The preprocessor defines i386 as 1, which would hide the architecture name.
 #undef i386
@@ -55,7 +57,10 @@ start:
     // The compiled code addresses the stack through ESP, whose top half
     // DOS leaves undefined.
     movzwl  %sp, %esp
-    calll   start_program
+    // Compiled with -mregparm=3, the entry returns main's status in EAX,
+    // where exit takes its argument.
+    calll   PROGRAM_ENTRY
+    jmp     exit
 
     .arch i8086
 too_old_processor:

@@ -1,7 +1,6 @@
-// The C++ half of the start-up: the argument vector, main, and the exit.
+// The C++ half of the start-up for a program whose main takes arguments: the
+// argument vector, then main.
 #include "command_line.h"
-
-#include <stdlib.h>
 
 extern "C" char program_name[];
 
@@ -17,9 +16,10 @@ command_line::Arguments arguments;
 
 } // namespace
 
-extern "C" [[noreturn]] void start_program()
+// Returns main's status to the start-up code, which ends the program with it.
+extern "C" int start_program()
 {
     command_line::split(command_tail + 1, static_cast<unsigned char>(command_tail[0]), program_name,
                         arguments);
-    exit(main(arguments.count, arguments.vector));
+    return main(arguments.count, arguments.vector);
 }

@@ -25,6 +25,10 @@ constexpr unsigned char directories = 0x10;
 SearchRecord default_area;
 TransferArea current_area = &default_area;
 
+// The search whose find call succeeded last: deleting the entry it found, by
+// the full name built from it, then needs no second walk down the path.
+const SearchRecord* last_found = nullptr;
+
 // Turns a DOS path into a host path; fails on a drive other than Z:.
 bool host_path(const char* path, char (&host)[PATH_MAX])
 {
@@ -51,8 +55,9 @@ bool matches(const char* wildcard, const char* name)
 }
 
 // Kinds that DOS has no plain-file counterpart for (FIFOs, sockets, devices)
-// are treated like system files.
-bool wanted_kind(const SearchRecord& record, const dirent& entry, unsigned char attributes)
+// are treated like system files. The kind stays in the record for the
+// deletion that usually follows.
+bool wanted_kind(SearchRecord& record, const dirent& entry, unsigned char attributes)
 {
     unsigned char type = entry.d_type;
     if (type == DT_UNKNOWN) {
@@ -64,6 +69,7 @@ bool wanted_kind(const SearchRecord& record, const dirent& entry, unsigned char 
                : S_ISDIR(status.st_mode) ? DT_DIR
                                          : DT_FIFO;
     }
+    record.type = type;
     if (type == DT_REG || type == DT_LNK)
         return true;
     if (type == DT_DIR)
@@ -88,11 +94,25 @@ bool find_entry(SearchRecord& record)
         if (!wanted_kind(record, *entry, attributes))
             continue;
         record.name = name;
+        last_found = &record;
         return true;
     }
     closedir(record.directory);
     record.directory = nullptr;
     return false;
+}
+
+// The search whose last found entry host names, if it is still open: host is
+// exactly its directory part followed by that entry's name.
+const SearchRecord* search_that_found(const char* host)
+{
+    const SearchRecord* found = last_found;
+    if (found == nullptr || found->directory == nullptr)
+        return nullptr;
+    size_t part = strlen(found->directory_part);
+    if (strncmp(host, found->directory_part, part) != 0 || strcmp(host + part, found->name) != 0)
+        return nullptr;
+    return found;
 }
 
 } // namespace
@@ -137,21 +157,17 @@ bool find_first(const char* pattern, unsigned char attributes)
     if (!host_path(pattern, host))
         return false;
     char* wildcard = strrchr(host, '/');
-    const char* directory = host;
-    if (wildcard == nullptr) {
-        wildcard = host;
-        directory = ".";
-    } else if (wildcard == host) {
-        ++wildcard;
-        directory = "/";
-    } else {
-        *wildcard++ = '\0';
-    }
+    wildcard = wildcard == nullptr ? host : wildcard + 1;
     if (strlen(wildcard) > static_cast<size_t>(name_max))
         return false;
     strcpy(record.wildcard, wildcard);
+    // The directory part keeps its closing slash, which opendir accepts, so
+    // that it and a found name make the entry's full host path.
+    size_t part = static_cast<size_t>(wildcard - host);
+    memcpy(record.directory_part, host, part);
+    record.directory_part[part] = '\0';
     record.attributes = attributes;
-    record.directory = opendir(directory);
+    record.directory = opendir(part == 0 ? "." : record.directory_part);
     return find_entry(record);
 }
 
@@ -166,15 +182,30 @@ const char* found_name(const SearchRecord& record)
 }
 
 // Root may write anything, so read-only is the file's own mode, not access(2).
+// The entry a search has just found is deleted relative to its open
+// directory; a symbolic link is never read-only, and unlinkat refuses a
+// directory that has taken its place, so a link needs no look at its mode.
 bool delete_file(const char* name)
 {
     char host[PATH_MAX];
-    struct stat status;
-    if (!host_path(name, host) || lstat(host, &status) != 0 || S_ISDIR(status.st_mode))
+    if (!host_path(name, host))
         return false;
-    if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return false;
-    return unlink(host) == 0;
+    int directory = AT_FDCWD;
+    const char* entry = host;
+    bool is_link = false;
+    if (const SearchRecord* found = search_that_found(host)) {
+        directory = dirfd(found->directory);
+        entry = found->name;
+        is_link = found->type == DT_LNK;
+    }
+    if (!is_link) {
+        struct stat status;
+        if (fstatat(directory, entry, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode))
+            return false;
+        if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+            return false;
+    }
+    return unlinkat(directory, entry, 0) == 0;
 }
 
 bool remove_directory(const char* path)

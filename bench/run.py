@@ -347,7 +347,8 @@ def startup(tools, folder, pairs):
     pwd = statistics.median(times[tools.pwd])
     ratio = statistics.median(ratios)
     lines = [
-        "Start-up, from spawn to exit as the benchmark sees it, median of %s alternating pairs:" % "{:,}".format(pairs),
+        "Start-up, from spawn to exit as the benchmark sees it (its own posix_spawn and wait "
+        "included), median of %s alternating pairs:" % "{:,}".format(pairs),
         "",
         "| Program | Median (µs) |",
         "|---|---:|",
@@ -380,7 +381,8 @@ def dos_executables(build_dir):
         with open(path, "rb") as exe:
             data = exe.read()
         if len(data) < 28 or data[:2] != b"MZ":
-            rows.append("| %s | %s bytes, no MZ header | | | | |" % (name, "{:,}".format(len(data))))
+            rows.append("| %s | %s bytes, no MZ header | | | | |"
+                        % (name, "{:,}".format(len(data))))
             continue
         (last_page, pages, _, header_paragraphs, min_extra, max_extra) = struct.unpack_from(
             "<6H", data, 2)

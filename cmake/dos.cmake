@@ -52,10 +52,15 @@ endfunction()
 
 # The runtime and the file services, compiled once for every program.
 set(DOS_RUNTIME_OBJECTS)
-foreach(source dosrt/start_program.cpp dosrt/command_line.cpp dosrt/output.cpp dosrt/exit.cpp
+foreach(source dosrt/start_program.cpp dosrt/command_line.cpp dosrt/output.S
                dosrt/string.cpp dosrt/memory.cpp dosfs/dos/dosfs.cpp)
   get_filename_component(stem ${source} NAME_WE)
-  dos_object(object ${source} ${stem} ${DOS_CXX_FLAGS})
+  get_filename_component(extension ${source} LAST_EXT)
+  if(extension STREQUAL ".S")
+    dos_object(object ${source} ${stem} -m16 -nostdinc)
+  else()
+    dos_object(object ${source} ${stem} ${DOS_CXX_FLAGS})
+  endif()
   list(APPEND DOS_RUNTIME_OBJECTS ${object})
 endforeach()
 # One target owns the shared objects, so that with Makefiles two programs

@@ -8,6 +8,7 @@ extern "C" {
 extern FILE* const stdout;
 
 // Only "%s" and literal text are understood; each '\n' is written as CR LF.
-int printf(const char* format, ...);
+// The programs never read the count of characters, so none is returned.
+void printf(const char* format, ...);
 int fflush(FILE* stream);
 }

@@ -53,7 +53,7 @@ endfunction()
 # The runtime and the file services, compiled once for every program.
 set(DOS_RUNTIME_OBJECTS)
 foreach(source dosrt/start_program.cpp dosrt/command_line.cpp dosrt/output.S
-               dosrt/string.cpp dosrt/memory.cpp dosfs/dos/dosfs.cpp)
+               dosrt/string.cpp dosrt/strncpy.S dosrt/memory.cpp dosfs/dos/dosfs.cpp)
   get_filename_component(stem ${source} NAME_WE)
   get_filename_component(extension ${source} LAST_EXT)
   if(extension STREQUAL ".S")

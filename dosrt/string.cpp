@@ -15,14 +15,3 @@ char* strcpy(char* destination, const char* source)
     }
     return destination;
 }
-
-// As in C: the rest of the count, past the end of source, is filled with NULs.
-char* strncpy(char* destination, const char* source, size_t count)
-{
-    size_t i = 0;
-    for (; i < count && source[i] != '\0'; ++i)
-        destination[i] = source[i];
-    for (; i < count; ++i)
-        destination[i] = '\0';
-    return destination;
-}

@@ -15,29 +15,23 @@
     .globl start
 start:
     .arch i8086
-    // On an 8086 the flag bits 12-15 cannot be cleared; on a 286 in real
-    // mode they cannot be set. Only a 386 or later lets bits 12-14 change.
+    // Flag bits 12-15 read as 1111 on an 8086, whatever is written; on a
+    // 286 in real mode they read as 0000. A 386 or later lets bits 12-14
+    // be set and reads bit 15 as 0, so setting 12-14 reads back 0111 there
+    // alone. The original flags are restored either way.
     pushf
     pop     %ax
     mov     %ax, %cx
-    and     $0x0fff, %ax
-    push    %ax
-    popf
-    pushf
-    pop     %ax
-    and     $0xf000, %ax
-    cmp     $0xf000, %ax
-    je      too_old_processor
-    mov     %cx, %ax
-    or      $0x7000, %ax
+    or      $0x70, %ah
     push    %ax
     popf
     pushf
     pop     %ax
     push    %cx
     popf
-    test    $0x7000, %ax
-    jz      too_old_processor
+    and     $0xf0, %ah
+    cmp     $0x70, %ah
+    jne     too_old_processor
 
     // 30h: AL = major version, and 0 on DOS 1, which lacks most services
     // the programs use; AH, BX and CX change too.

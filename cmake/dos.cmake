@@ -4,7 +4,6 @@
 # each object is one custom command and the link is another.
 
 find_program(DOS_GXX g++ REQUIRED)
-find_program(DOS_LD ld REQUIRED)
 find_program(DOS_OBJCOPY objcopy REQUIRED)
 execute_process(COMMAND ${DOS_GXX} -print-file-name=include
                 OUTPUT_VARIABLE DOS_GCC_INCLUDE OUTPUT_STRIP_TRAILING_WHITESPACE)
@@ -12,19 +11,22 @@ execute_process(COMMAND ${DOS_GXX} -print-file-name=include
 # Code for real mode on a 386 (.code16gcc), with nothing the freestanding
 # runtime cannot supply; each function and object in a section of its own so
 # that the link keeps only what is used. Every operation of that code carries
-# size prefixes, so the smallest code wins: -Oz, arguments in registers and
-# no frame pointer.
+# size prefixes, so the smallest code wins: -Oz, arguments in registers, no
+# frame pointer, and link-time optimization, which inlines the one-line file
+# services and shares the work of the program's sources across them.
 set(DOS_CODE_FLAGS
-    -m16 -march=i386 -Oz -mregparm=3 -fomit-frame-pointer -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
+    -m16 -march=i386 -Oz -mregparm=3 -fomit-frame-pointer -flto
+    -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -fno-use-cxa-atexit -fno-stack-protector -fcf-protection=none
     -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns
     -fno-delete-null-pointer-checks --param=min-pagesize=0
     -ffunction-sections -fdata-sections)
-set(DOS_CXX_FLAGS ${DOS_CODE_FLAGS} -std=c++20 -Wall -Wextra)
+set(DOS_WARNING_FLAGS -Wall -Wextra)
 if(WARNINGS_AS_ERRORS)
-  list(APPEND DOS_CXX_FLAGS -Werror)
+  list(APPEND DOS_WARNING_FLAGS -Werror)
 endif()
+set(DOS_CXX_FLAGS ${DOS_CODE_FLAGS} -std=c++20 ${DOS_WARNING_FLAGS})
 list(APPEND DOS_CXX_FLAGS
      -nostdinc -isystem ${DOS_GCC_INCLUDE}
      -I${CMAKE_SOURCE_DIR}/dosrt/include -I${CMAKE_SOURCE_DIR}/dosrt
@@ -50,22 +52,32 @@ function(dos_object out_var source stem)
   set(${out_var} ${object} PARENT_SCOPE)
 endfunction()
 
-# The runtime and the file services, compiled once for every program.
-set(DOS_RUNTIME_OBJECTS)
-foreach(source dosrt/start_program.cpp dosrt/command_line.cpp dosrt/output.S
-               dosrt/string.cpp dosrt/strncpy.S dosrt/memory.cpp dosfs/dos/dosfs.cpp)
-  get_filename_component(stem ${source} NAME_WE)
-  get_filename_component(extension ${source} LAST_EXT)
-  if(extension STREQUAL ".S")
-    dos_object(object ${source} ${stem} -m16 -nostdinc)
-  else()
-    dos_object(object ${source} ${stem} ${DOS_CXX_FLAGS})
-  endif()
-  list(APPEND DOS_RUNTIME_OBJECTS ${object})
-endforeach()
+# The runtime and the file services, compiled once for every program; the
+# argument vector only for programs whose main takes arguments. The memory
+# functions are machine code from the start, as the compiler may call them
+# after link-time optimization has settled what is kept.
+function(dos_runtime_objects out_var)
+  set(objects)
+  foreach(source ${ARGN})
+    get_filename_component(stem ${source} NAME_WE)
+    get_filename_component(extension ${source} LAST_EXT)
+    if(extension STREQUAL ".S")
+      dos_object(object ${source} ${stem} -m16 -nostdinc)
+    elseif(source STREQUAL "dosrt/memory.cpp")
+      dos_object(object ${source} ${stem} ${DOS_CXX_FLAGS} -fno-lto)
+    else()
+      dos_object(object ${source} ${stem} ${DOS_CXX_FLAGS})
+    endif()
+    list(APPEND objects ${object})
+  endforeach()
+  set(${out_var} ${objects} PARENT_SCOPE)
+endfunction()
+dos_runtime_objects(DOS_RUNTIME_OBJECTS dosrt/output.S dosrt/string.cpp dosrt/strncpy.S
+                    dosrt/memory.cpp dosfs/dos/dosfs.cpp)
+dos_runtime_objects(DOS_ARGUMENT_OBJECTS dosrt/start_program.cpp dosrt/command_line.cpp)
 # One target owns the shared objects, so that with Makefiles two programs
 # never compile the same object at once.
-add_custom_target(dos_runtime DEPENDS ${DOS_RUNTIME_OBJECTS})
+add_custom_target(dos_runtime DEPENDS ${DOS_RUNTIME_OBJECTS} ${DOS_ARGUMENT_OBJECTS})
 
 # dos_program(EXE_NAME "Program name" [NO_ARGUMENTS] source...) builds
 # EXE_NAME.EXE and its link map EXE_NAME.map into the build directory. The
@@ -76,8 +88,10 @@ function(dos_program exe_name program_name)
   cmake_parse_arguments(PARSE_ARGV 2 DOS "NO_ARGUMENTS" "" "")
   if(DOS_NO_ARGUMENTS)
     set(entry main)
+    set(runtime ${DOS_RUNTIME_OBJECTS})
   else()
     set(entry start_program)
+    set(runtime ${DOS_ARGUMENT_OBJECTS} ${DOS_RUNTIME_OBJECTS})
   endif()
   dos_object(start dosrt/start.S ${exe_name}_start -m16 -nostdinc
              -DPROGRAM_NAME="${program_name}" -DPROGRAM_ENTRY=${entry})
@@ -93,11 +107,14 @@ function(dos_program exe_name program_name)
   set(elf ${DOS_OBJECT_DIR}/${exe_name}.elf)
   add_custom_command(
     OUTPUT ${exe} ${CMAKE_BINARY_DIR}/${exe_name}.map
-    COMMAND ${DOS_LD} -m elf_i386 -T ${DOS_LINKER_SCRIPT} --gc-sections --orphan-handling=error
-            --no-warn-rwx-segments --fatal-warnings -Map=${CMAKE_BINARY_DIR}/${exe_name}.map
-            -o ${elf} ${objects} ${DOS_RUNTIME_OBJECTS}
+    COMMAND ${DOS_GXX} ${DOS_CODE_FLAGS} ${DOS_WARNING_FLAGS} -nostdlib -static -no-pie
+            -Wl,-m,elf_i386,-T,${DOS_LINKER_SCRIPT},--gc-sections,--orphan-handling=error
+            -Wl,--build-id=none,--no-warn-rwx-segments,--fatal-warnings
+            -Wl,-Map=${CMAKE_BINARY_DIR}/${exe_name}.map
+            -o ${elf} ${objects} ${runtime}
     COMMAND ${DOS_OBJCOPY} -O binary ${elf} ${exe}
-    DEPENDS ${objects} ${DOS_RUNTIME_OBJECTS} ${DOS_LINKER_SCRIPT}
+    DEPENDS ${objects} ${runtime} ${DOS_LINKER_SCRIPT}
+    COMMAND_EXPAND_LISTS
     COMMENT "Linking ${exe_name}.EXE"
     VERBATIM)
   add_custom_target(${exe_name}_exe ALL DEPENDS ${exe})

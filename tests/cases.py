@@ -8,7 +8,15 @@ args: the arguments in DOS form. "{root}" is the drive root as an absolute
 path without a trailing separator ("A:" on a DOS disk, "Z:\\tmp\\..." on the
 host), "{drive}" the drive designator alone.
 left: the sorted entries left afterwards, or None when nothing may change.
-only: None for every build, "native" or "dos" for one of them.
+only: None for every build, "native", "dos" or "windows" for one of them,
+"host" for the two with long names (native and windows).
+tail: for a Windows case, the raw command-line tail that the program gets
+instead of args, to test how the C runtime splits it.
+The Windows runs are under Wine, whose view of the host's entries differs
+from the native programs' (measured, Wine 8): a dot-file is hidden, a file
+that nobody may write is read-only, a FIFO and a link to a file look like
+plain files, a link to a directory looks like a directory, and a dangling link
+is not listed at all.
 """
 import re
 from dataclasses import dataclass
@@ -25,6 +33,7 @@ class Case:
     cwd: str = ""
     only: str = None
     many: tuple = None  # (directory, count): that many empty files besides the fixture
+    tail: str = None
 
 
 def split_entry(entry):
@@ -75,8 +84,8 @@ CASES = [
          ["D1\\", "D2\\"], 3, [], ["D2/", "D2/C.TXT"]),
     # The length limit: 127 characters go on, 128 are refused untouched. A DOS
     # command tail cannot carry either.
-    Case("127 characters", TREE, [LONGEST], 3, [], ["A.TXT"], only="native"),
-    Case("128 characters", TREE, [TOO_LONG], 6, too_long(TOO_LONG), only="native"),
+    Case("127 characters", TREE, [LONGEST], 3, [], ["A.TXT"], only="host"),
+    Case("128 characters", TREE, [TOO_LONG], 6, too_long(TOO_LONG), only="host"),
     # The directory part: what is cleared.
     Case("bare name clears the current directory", TREE, ["NAME"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
     Case("empty argument clears the current directory", TREE, [""], 1, [], ["A.TXT", "D1/"], cwd="D1"),
@@ -118,10 +127,11 @@ CASES = [
          ["{root}\\D1\\X"], 4, ["Failed to delete file '{root}\\D1\\RO.TXT'"]),
 ]
 
-# The host's own kinds of entry and its drive rule.
+# The host's own kinds of entry and its drive rule; "host" where Wine sees them
+# as the native programs do.
 CASES += [
     Case("hidden dot-file stays", ["D1/", "D1/.HIDDEN", "D1/B.TXT"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/.HIDDEN"], only="native"),
+         ["Failed to remove directory 'D1'"], ["D1/", "D1/.HIDDEN"], only="host"),
     Case("FIFO is not a plain file", ["D1/", "D1/PIPE:p", "D1/B.TXT"], ["D1\\"], 2,
          ["Failed to remove directory 'D1'"], ["D1/", "D1/PIPE"], only="native"),
     Case("link to a file goes, its target stays",
@@ -134,25 +144,25 @@ CASES += [
          only="native"),
     Case("linked directory is cleared but not removed",
          ["D1/", "D1/B.TXT", "LINK:l=D1"], ["LINK\\F"], 2,
-         ["Failed to remove directory 'LINK'"], ["D1/", "LINK"], only="native"),
+         ["Failed to remove directory 'LINK'"], ["D1/", "LINK"], only="host"),
     Case("long name used whole", ["D1/", "D1/ABCDEFGHIJKLMNOPQRSTUVWXYZ.TXT"], ["D1\\"], 3,
-         [], [], only="native"),
+         [], [], only="host"),
     Case("long name beside its 12-character prefix",
          ["D1/", "D1/ABCDEFGHIJKL", "D1/ABCDEFGHIJKLMNOP.TXT"], ["D1\\"], 3, [], [],
-         only="native"),
+         only="host"),
     Case("name with a backslash is not found",
          ["D1/", "D1/A\\B", "D1/A/", "D1/A/B"], ["D1\\"], 2,
          ["Failed to remove directory 'D1'"], ["D1/", "D1/A/", "D1/A/B", "D1/A\\B"],
-         only="native"),
-    Case("names with blanks", ["D 1/", "D 1/B C.TXT"], ["D 1\\"], 3, [], [], only="native"),
+         only="host"),
+    Case("names with blanks", ["D 1/", "D 1/B C.TXT"], ["D 1\\"], 3, [], [], only="host"),
     Case("write bit for the group only is not read-only", ["D1/", "D1/G.TXT:w"], ["D1\\"], 3,
-         [], [], only="native"),
-    Case("lower-case z: drive", TREE, ["{zroot}\\D1\\"], 3, [], ["A.TXT"], only="native"),
-    Case("Z: before a relative path", TREE, ["Z:D1\\F"], 3, [], ["A.TXT"], only="native"),
+         [], [], only="host"),
+    Case("lower-case z: drive", TREE, ["{zroot}\\D1\\"], 3, [], ["A.TXT"], only="host"),
+    Case("Z: before a relative path", TREE, ["Z:D1\\F"], 3, [], ["A.TXT"], only="host"),
     Case("another drive does not exist, even as a host directory",
          ["Q:/", "Q:/D1/", "Q:/D1/F.TXT"], ["Q:\\D1\\F"], 2,
-         ["Failed to remove directory 'Q:\\D1'"], only="native"),
-    Case("tens of thousands of files", ["D1/"], ["D1\\"], 3, [], [], only="native",
+         ["Failed to remove directory 'Q:\\D1'"], only="host"),
+    Case("tens of thousands of files", ["D1/"], ["D1\\"], 3, [], [], only="host",
          many=("D1", 30000)),
 ]
 
@@ -183,4 +193,46 @@ CASES += [
     Case("12-character directory names", ["ABCDEFGH.DIR/", "ABCDEFGH.DIR/12345678.123/",
                                            "ABCDEFGH.DIR/12345678.123/ABCDEFGH.TXT"],
          ["ABCDEFGH.DIR\\12345678.123\\X"], 3, [], [], only="dos"),
+]
+
+# Windows: Wine's own view of host entries, names that Win32 path rules would
+# change, UTF-8 throughout, and the C runtime's splitting of the command line.
+CASES += [
+    Case("FIFO looks like a file that cannot be deleted", ["D1/", "D1/PIPE:p"], ["D1\\"], 4,
+         ["Failed to delete file 'D1\\PIPE'"], only="windows"),
+    # Wine's DeleteFileW follows the link and deletes its target (Windows
+    # deletes the link); this records that, so that a change in Wine shows.
+    Case("Wine deletes the target of a link to a file, not the link",
+         ["OUT.TXT", "D1/", "D1/LINK:l=../OUT.TXT"], ["D1\\"], 2,
+         ["Failed to remove directory 'D1'"], ["D1/", "D1/LINK"], only="windows"),
+    Case("link to a directory is a directory, so it stays",
+         ["OUT/", "OUT/KEEP.TXT", "D1/", "D1/LINK:l=../OUT"], ["D1\\"], 2,
+         ["Failed to remove directory 'D1'"], only="windows"),
+    Case("dangling link is not listed, so it stays", ["D1/", "D1/LINK:l=NOWHERE"], ["D1\\"], 2,
+         ["Failed to remove directory 'D1'"], only="windows"),
+    Case("the current directory is never removed", ["D1/", "D1/B.TXT"], ["..\\D1\\"], 2,
+         ["Failed to remove directory '..\\D1'"], ["D1/"], cwd="D1", only="windows"),
+    Case("device names, a trailing dot and a trailing blank are plain names",
+         ["D1/", "D1/NUL", "D1/CON.TXT", "D1/AUX", "D1/X.", "D1/Y "], ["D1\\"], 3, [], [],
+         only="windows"),
+    Case("255-character name, past MAX_PATH with its directory", ["D1/", "D1/" + "N" * 255],
+         ["D1\\"], 3, [], [], only="windows"),
+    Case("names beyond ASCII", ["D1/", "D1/R\u00e9sum\u00e9.txt", "D1/\u540d\u524d.TXT", "D1/\U0001f600"],
+         ["D1\\"], 3, [], [], only="windows"),
+    Case("name beyond ASCII in the message", ["D1/", "D1/R\u00e9\U0001f600.TXT:r"], ["D1\\"], 4,
+         ["Failed to delete file 'D1\\R\u00e9\U0001f600.TXT'"], only="windows"),
+    Case("argument beyond ASCII", ["A.TXT", "D\u00c9\U0001f600/", "D\u00c9\U0001f600/F.TXT"],
+         ["D\u00c9\U0001f600\\"], 3, [], ["A.TXT"], only="windows"),
+    # The tail as the program gets it; the message shows the argument as split.
+    Case("two backslashes before a closing quote make one", ["D 1/", "D 1/RO:r"], [], 4,
+         ["Failed to delete file 'D 1\\RO'"], tail='"D 1\\\\"', only="windows"),
+    Case("quotes in the middle of an argument", ["D 1/", "D 1/RO:r"], [], 4,
+         ["Failed to delete file 'D 1\\RO'"], tail='D" "1\\', only="windows"),
+    Case("backslashes not before a quote are literal", ["D1/", "D1/RO:r"], [], 4,
+         ["Failed to delete file 'D1\\\\\\RO'"], tail="D1\\\\\\X", only="windows"),
+    Case("a backslash before a quote makes it literal", TREE, [], 2,
+         ["Failed to remove directory '\"'"], tail='\\"/?\\"', only="windows"),
+    Case("a quoted help request", TREE, [], 0, USAGE, tail='"/?"', only="windows"),
+    Case("a tab separates arguments", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"], [], 3, [],
+         ["D2/", "D2/C.TXT"], tail="D1\\\tD2\\", only="windows"),
 ]

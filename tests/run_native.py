@@ -93,7 +93,7 @@ def main():
     passed = failed = 0
     try:
         for index, case in enumerate(CASES):
-            if case.only not in (None, "native"):
+            if case.only not in (None, "native", "host"):
                 continue
             faults = run_case(zapdir, base, index, case)
             if faults:

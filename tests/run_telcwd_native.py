@@ -25,6 +25,8 @@ def main():
     cases = 0
     try:
         for case in TELCWD_CASES:
+            if case.only not in (None, "native", "host"):
+                continue
             directory = os.path.join(base, case.cwd)
             os.makedirs(directory, exist_ok=True)
             run = subprocess.run([telcwd] + case.args, cwd=directory, capture_output=True)

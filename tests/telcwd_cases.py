@@ -4,6 +4,8 @@ cwd: the current directory, '/' separated, relative to the drive root, which
 the fixture provides as a directory. line: the exact line printed, where
 "{root}" stands for the drive root without a trailing separator ("A:" on a
 DOS disk, "Z:\\tmp\\..." on the host). Every case ends with status 0.
+only: None for every build, "native", "dos" or "windows" for one of them,
+"host" for the two with long names (native and windows).
 """
 from dataclasses import dataclass
 
@@ -25,6 +27,8 @@ TELCWD_CASES = [
     TelcwdCase("arguments are ignored", "D1", ["X", "/?", ""], "Telcwd: {root}\\D1"),
     TelcwdCase("63 characters", LONG, [], "Telcwd: {root}\\" + LONG.replace("/", "\\")),
     TelcwdCase("far longer than 63 characters", "/".join(["LONGDIRECTORYNAME"] * 12), [],
-               "Telcwd: {root}\\" + "\\".join(["LONGDIRECTORYNAME"] * 12), only="native"),
-    TelcwdCase("blank in a name", "A B", [], "Telcwd: {root}\\A B", only="native"),
+               "Telcwd: {root}\\" + "\\".join(["LONGDIRECTORYNAME"] * 12), only="host"),
+    TelcwdCase("blank in a name", "A B", [], "Telcwd: {root}\\A B", only="host"),
+    TelcwdCase("names beyond ASCII", "R\u00e9/\U0001f600", [], "Telcwd: {root}\\R\u00e9\\\U0001f600",
+               only="host"),
 ]

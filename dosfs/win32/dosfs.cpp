@@ -1,0 +1,346 @@
+// The file services on Windows, on the wide-character Win32 API.
+//
+// Programs hand over and get back UTF-8. The executables carry a manifest
+// that makes UTF-8 the process's ANSI code page (Windows 10 1903 and later),
+// so the C runtime builds argv in UTF-8 as well. Every name is converted here,
+// both ways, by one pair of functions, so a found name always converts back
+// to the entry that was found; UTF-16 that is not well formed (a lone
+// surrogate, which NTFS allows) travels as its own three bytes, as in WTF-8.
+//
+// A path the user typed keeps its Win32 meaning: drive letters, '\' and '/',
+// "..", the current directory of each drive, UNC paths. A found file is
+// deleted through "\\?\" with its name appended verbatim, since Win32's own
+// rules would strip a trailing dot or blank, take NUL or CON.TXT for a device,
+// and stop at MAX_PATH.
+#include "dosfs.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <stddef.h>
+
+namespace dosfs {
+namespace {
+
+constexpr unsigned char hidden = 0x02;
+constexpr unsigned char system_entries = 0x04;
+constexpr unsigned char directories = 0x10;
+
+// The longest path Windows has, in UTF-16 units with its NUL.
+constexpr DWORD longest_path = 32768;
+
+// The default transfer area, as DOS gives each process one of its own.
+SearchRecord default_area;
+TransferArea current_area = &default_area;
+
+// One service runs at a time, so they share these buffers.
+wchar_t wide[longest_path];
+wchar_t directory[longest_path];
+wchar_t resolved[longest_path];
+wchar_t device[longest_path];
+
+// Names are printed in UTF-8, so a console shows them in that code page while
+// the program runs, and gets its own back afterwards.
+struct ConsoleCodePage {
+    UINT saved = GetConsoleOutputCP();
+    ConsoleCodePage()
+    {
+        if (saved != 0)
+            SetConsoleOutputCP(CP_UTF8);
+    }
+    ~ConsoleCodePage()
+    {
+        if (saved != 0)
+            SetConsoleOutputCP(saved);
+    }
+} console_code_page;
+
+// Decodes UTF-8, and the three-byte form of a lone surrogate; fails on
+// anything malformed and on a result without room in size units.
+bool to_wide(const char* text, wchar_t* out, size_t size)
+{
+    constexpr unsigned char lead_bits[] = {0x7f, 0x1f, 0x0f, 0x07};
+    constexpr unsigned int smallest[] = {0, 0x80, 0x800, 0x10000};
+    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
+    size_t n = 0;
+    while (*s != 0) {
+        unsigned int c = *s++;
+        int more = c < 0x80 ? 0 : c < 0xc2 ? -1 : c < 0xe0 ? 1 : c < 0xf0 ? 2 : c < 0xf5 ? 3 : -1;
+        if (more < 0)
+            return false;
+        c &= lead_bits[more];
+        for (int i = 0; i < more; ++i) {
+            if ((*s & 0xc0) != 0x80)
+                return false;
+            c = c << 6 | (*s++ & 0x3f);
+        }
+        if (c < smallest[more] || c > 0x10ffff || n + 1 + (c >= 0x10000) >= size)
+            return false;
+        if (c >= 0x10000) {
+            out[n++] = static_cast<wchar_t>(0xd800 + ((c - 0x10000) >> 10));
+            c = 0xdc00 + (c & 0x3ff);
+        }
+        out[n++] = static_cast<wchar_t>(c);
+    }
+    out[n] = 0;
+    return true;
+}
+
+// Encodes UTF-16 as UTF-8, a lone surrogate as its own three bytes; fails on
+// a result without room in size bytes.
+bool to_utf8(const wchar_t* text, char* out, size_t size)
+{
+    constexpr unsigned char lead[] = {0x00, 0xc0, 0xe0, 0xf0};
+    size_t n = 0;
+    for (size_t i = 0; text[i] != 0; ++i) {
+        unsigned int c = text[i];
+        if (c >= 0xd800 && c < 0xdc00 && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
+            c = 0x10000 + ((c - 0xd800) << 10) + (text[++i] - 0xdc00);
+        int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
+        if (n + more + 1 >= size)
+            return false;
+        out[n++] = static_cast<char>(lead[more] | c >> (6 * more));
+        for (int k = more - 1; k >= 0; --k)
+            out[n++] = static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
+    }
+    out[n] = 0;
+    return true;
+}
+
+bool is_separator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
+
+// The drive of a path that begins "X:\", 0 meaning A, or -1 for any other
+// form (a UNC path, a device path).
+int drive_of(const wchar_t* path)
+{
+    wchar_t letter = path[0] >= L'a' && path[0] <= L'z' ? path[0] - L'a' + L'A' : path[0];
+    if (letter < L'A' || letter > L'Z' || path[1] != L':' || path[2] != L'\\')
+        return -1;
+    return letter - L'A';
+}
+
+// A name holding a separator is never returned (Wine shows host names that
+// hold a backslash): in a path it would name another file.
+bool wanted(const WIN32_FIND_DATAW& entry, unsigned char attributes)
+{
+    const wchar_t* name = entry.cFileName;
+    if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
+        return false;
+    for (const wchar_t* c = name; *c != 0; ++c) {
+        if (is_separator(*c))
+            return false;
+    }
+    DWORD kind = entry.dwFileAttributes;
+    return !((kind & FILE_ATTRIBUTE_HIDDEN) && !(attributes & hidden)) &&
+           !((kind & FILE_ATTRIBUTE_SYSTEM) && !(attributes & system_entries)) &&
+           !((kind & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & directories));
+}
+
+// Goes on from entry, which a find call filled when found is true, to the
+// first wanted entry; the search is closed when none is left.
+bool take_entry(SearchRecord& record, WIN32_FIND_DATAW& entry, bool found)
+{
+    while (found) {
+        if (wanted(entry, record.attributes) &&
+            to_utf8(entry.cFileName, record.name, sizeof record.name))
+            return true;
+        found = FindNextFileW(record.handle, &entry) != 0;
+    }
+    FindClose(record.handle);
+    record.handle = nullptr;
+    return false;
+}
+
+bool append(size_t& n, const wchar_t* text)
+{
+    for (; *text != 0; ++text) {
+        if (n + 1 >= longest_path)
+            return false;
+        device[n++] = *text;
+    }
+    device[n] = 0;
+    return true;
+}
+
+// Writes to device the "\\?\" path of folder, resolved by Win32's rules,
+// followed by leaf exactly as it is.
+bool device_path(const wchar_t* folder, const wchar_t* leaf)
+{
+    DWORD length = GetFullPathNameW(folder, longest_path, resolved, nullptr);
+    if (length == 0 || length >= longest_path)
+        return false;
+    const wchar_t* prefix = L"\\\\?\\";
+    const wchar_t* rest = resolved;
+    if (resolved[0] == L'\\' && resolved[1] == L'\\') {
+        if ((resolved[2] == L'?' || resolved[2] == L'.') && resolved[3] == L'\\') {
+            prefix = L"";
+        } else {
+            prefix = L"\\\\?\\UNC\\";
+            rest = resolved + 2;
+        }
+    }
+    size_t n = 0;
+    if (!append(n, prefix) || !append(n, rest))
+        return false;
+    return leaf[0] == 0 || ((device[n - 1] == L'\\' || append(n, L"\\")) && append(n, leaf));
+}
+
+// Names an existing file or directory by volume and file index, whatever
+// path reached it.
+bool identify(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    HANDLE handle = CreateFileW(
+        path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    bool known = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return known;
+}
+
+} // namespace
+
+// A current directory without a drive letter (UNC) has no drive: -1, which
+// makes the default drive (0) what current_directory is then asked about.
+int current_drive()
+{
+    DWORD length = GetCurrentDirectoryW(longest_path, directory);
+    return length == 0 || length >= longest_path ? -1 : drive_of(directory);
+}
+
+// Drive 0, and the current drive, is the process's current directory; another
+// drive's is the one Win32 keeps for that drive. Either must begin with its
+// drive's "X:\": a UNC directory has no drive to report, so it fails rather
+// than invent one.
+bool current_directory(int drive, char* answer)
+{
+    DWORD length = GetCurrentDirectoryW(longest_path, directory);
+    if (length == 0 || length >= longest_path)
+        return false;
+    int current = drive_of(directory);
+    if (drive != 0 && drive != current + 1) {
+        if (drive < 1 || drive > 26)
+            return false;
+        wchar_t root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\', 0};
+        if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR)
+            return false;
+        root[2] = 0;
+        length = GetFullPathNameW(root, longest_path, directory, nullptr);
+        if (length == 0 || length >= longest_path)
+            return false;
+        // Wine ends this answer with a separator, Windows does not.
+        if (length > 3 && directory[length - 1] == L'\\')
+            directory[length - 1] = 0;
+        current = drive_of(directory);
+    }
+    if (current < 0)
+        return false;
+    return to_utf8(directory + 3, answer, directory_answer_size);
+}
+
+TransferArea transfer_area()
+{
+    return current_area;
+}
+
+void set_transfer_area(SearchRecord& record)
+{
+    current_area = &record;
+}
+
+void set_transfer_area(TransferArea saved)
+{
+    current_area = saved;
+}
+
+bool find_first(const char* pattern, unsigned char attributes)
+{
+    SearchRecord& record = *current_area;
+    record.handle = nullptr;
+    record.attributes = attributes;
+    if (!to_wide(pattern, wide, longest_path))
+        return false;
+    WIN32_FIND_DATAW entry;
+    HANDLE handle = FindFirstFileExW(wide, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    record.handle = handle;
+    return take_entry(record, entry, true);
+}
+
+bool find_next()
+{
+    SearchRecord& record = *current_area;
+    if (record.handle == nullptr)
+        return false;
+    WIN32_FIND_DATAW entry;
+    return take_entry(record, entry, FindNextFileW(record.handle, &entry) != 0);
+}
+
+const char* found_name(const SearchRecord& record)
+{
+    return record.name;
+}
+
+// The directory part (up to the last separator, or a drive designator) keeps
+// its Win32 meaning, and "." after it names that directory itself; the last
+// component is the found name, used verbatim. A symbolic link is deleted as a
+// link, as DeleteFileW does on Windows.
+bool delete_file(const char* name)
+{
+    if (!to_wide(name, wide, longest_path))
+        return false;
+    size_t length = 0;
+    while (wide[length] != 0)
+        ++length;
+    size_t leaf = length;
+    while (leaf > 0 && !is_separator(wide[leaf - 1]))
+        --leaf;
+    if (leaf == 0 && length >= 2 && wide[1] == L':')
+        leaf = 2;
+    if (leaf == length || leaf + 2 > longest_path)
+        return false;
+    for (size_t i = 0; i < leaf; ++i)
+        directory[i] = wide[i];
+    directory[leaf] = L'.';
+    directory[leaf + 1] = 0;
+    if (!device_path(directory, wide + leaf))
+        return false;
+    DWORD kind = GetFileAttributesW(device);
+    if (kind == INVALID_FILE_ATTRIBUTES ||
+        (kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+        return false;
+    return DeleteFileW(device) != 0;
+}
+
+// A link to a directory (a reparse point) is not a directory to remove, and
+// the current directory is never removed, as DOS refuses it (Wine's host
+// would allow it).
+bool remove_directory(const char* path)
+{
+    if (!to_wide(path, wide, longest_path) || !device_path(wide, L""))
+        return false;
+    // The attributes come from the path, not from a handle: Wine opens the
+    // target of a link even when asked for the link itself.
+    DWORD kind = GetFileAttributesW(device);
+    if (kind == INVALID_FILE_ATTRIBUTES ||
+        (kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) !=
+            FILE_ATTRIBUTE_DIRECTORY)
+        return false;
+    BY_HANDLE_FILE_INFORMATION target;
+    BY_HANDLE_FILE_INFORMATION current;
+    if (!identify(device, target))
+        return false;
+    if (identify(L".", current) && current.dwVolumeSerialNumber == target.dwVolumeSerialNumber &&
+        current.nFileIndexHigh == target.nFileIndexHigh &&
+        current.nFileIndexLow == target.nFileIndexLow)
+        return false;
+    return RemoveDirectoryW(device) != 0;
+}
+
+} // namespace dosfs

@@ -1,0 +1,25 @@
+// Layout of the file services on Windows, where every name is kept in UTF-8
+// and reaches the system as UTF-16.
+#pragma once
+
+namespace dosfs {
+
+// A found name is at most 259 UTF-16 units (MAX_PATH less its NUL), and a
+// unit takes at most 3 bytes of UTF-8 (a surrogate pair takes 4 for 2 units).
+inline constexpr int name_max = 3 * 259;
+
+// The longest current directory Windows can report is 32,767 UTF-16 units.
+inline constexpr int directory_answer_size = 3 * 32767 + 1;
+
+// A search keeps its find handle (nullptr once the search has ended) and the
+// attributes it was asked for; the found name is stored as UTF-8. The handle
+// is a HANDLE, kept as void* so that programs never see <windows.h>.
+struct SearchRecord {
+    void* handle;
+    unsigned char attributes;
+    char name[name_max + 1];
+};
+
+using TransferArea = SearchRecord*;
+
+} // namespace dosfs

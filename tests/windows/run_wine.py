@@ -1,0 +1,212 @@
+"""Runs the shared behaviour tables against zapdir.exe and telcwd.exe under
+Wine, in real host directories that Wine's drive Z: reaches, then Telcwd's
+Windows-only cases: the root, a drive letter of Wine's own, a UNC current
+directory and a removed one.
+
+Wine runs in a throw-away prefix made once per run. A Zapdir case whose table
+row has a tail is started by launch.exe with that raw command-line tail, so
+that the C runtime's own splitting is what is tested.
+Usage: run_wine.py WINDOWS_BUILD_DIR   (which holds zapdir.exe, telcwd.exe, launch.exe)
+"""
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+from cases import CASES  # noqa: E402
+from run_native import KEEP, listing, make_fixture  # noqa: E402
+from telcwd_cases import TELCWD_CASES  # noqa: E402
+
+WANTED = (None, "host", "windows")
+INSTALL = "apt-get install g++-mingw-w64-x86-64 wine wine64"
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+class Wine:
+    """A Wine prefix of its own, and the programs run in it."""
+
+    def __init__(self, base):
+        self.env = dict(os.environ)
+        self.env.update(WINEPREFIX=os.path.join(base, "prefix"), WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d", LC_ALL="C.UTF-8")
+        self.env.pop("DISPLAY", None)
+        boot = subprocess.run(["wineboot", "-i"], env=self.env, capture_output=True, timeout=300)
+        if boot.returncode != 0:
+            raise RuntimeError("wineboot -i failed (%d): %s" % (boot.returncode, boot.stderr[-800:]))
+        # A server that stays up between programs saves seconds on each run.
+        # The services it keeps must not hold a test's pipes open, so they
+        # are started here, on no pipe at all.
+        for command in (["wineserver", "-p"], ["wineboot"]):
+            subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+
+    def run(self, program, args, cwd):
+        return subprocess.run(["wine", program] + args, cwd=cwd, env=self.env, capture_output=True,
+                              timeout=300)
+
+    def launch(self, launcher, directory, program, tail, cwd):
+        return self.run(launcher, [directory, windows_path(program), tail], cwd)
+
+    def unc_share(self, server, share, target):
+        """Makes \\\\server\\share name the host directory target."""
+        folder = os.path.join(self.env["WINEPREFIX"], "dosdevices", "unc", server)
+        os.makedirs(folder, exist_ok=True)
+        os.symlink(target, os.path.join(folder, share))
+
+    def stop(self):
+        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=60)
+        subprocess.run(["wineserver", "-w"], env=self.env, capture_output=True, timeout=60)
+
+
+def crlf(lines):
+    return "".join(line + "\r\n" for line in lines).encode()
+
+
+def check(run, status, output):
+    """The faults of a run against its expected status and output."""
+    faults = []
+    if run.returncode != status:
+        faults.append("status %d, expected %d" % (run.returncode, status))
+    if run.stdout != output:
+        faults.append("output %r, expected %r" % (run.stdout[:400], output[:400]))
+    if run.stderr:
+        faults.append("stderr %r" % run.stderr[:400])
+    return faults
+
+
+def run_zapdir_case(wine, programs, base, index, case):
+    root = os.path.join(base, "case%03d" % index)
+    os.makedirs(root)
+    open(os.path.join(root, KEEP), "w").close()
+    make_fixture(root, case)
+    before = listing(root)
+    dos_root = windows_path(root)
+    subst = {"{root}": dos_root, "{zroot}": "z" + dos_root[1:], "{drive}": "Z:"}
+
+    def fill(text):
+        for key, value in subst.items():
+            text = text.replace(key, value)
+        return text
+
+    cwd = os.path.join(root, case.cwd)
+    if case.tail is None:
+        run = wine.run(programs["zapdir"], [fill(a) for a in case.args], cwd)
+    else:
+        run = wine.launch(programs["launch"], "", programs["zapdir"], case.tail, cwd)
+    faults = check(run, case.status, crlf(fill(line) for line in case.output))
+    expected_left = before if case.left is None else sorted(case.left)
+    left = listing(root)
+    if left != expected_left:
+        faults.append("left %s, expected %s" % (left[:20], expected_left[:20]))
+    if not os.path.exists(os.path.join(root, KEEP)):
+        faults.append("the sandbox's own hidden file is gone")
+    return faults
+
+
+def telcwd_cases(wine, programs, base):
+    """Telcwd's table, then the Windows-only cases: (name, faults) pairs."""
+    telcwd = programs["telcwd"]
+    root = os.path.join(base, "telcwd")
+    dos_root = windows_path(root)
+    for case in TELCWD_CASES:
+        if case.only not in WANTED:
+            continue
+        directory = os.path.join(root, case.cwd)
+        os.makedirs(directory, exist_ok=True)
+        run = wine.run(telcwd, case.args, directory)
+        yield case.name, check(run, 0, crlf([case.line.replace("{root}", dos_root)]))
+
+    yield "host root", check(wine.run(telcwd, [], "/"), 0, crlf(["Telcwd: Z:\\"]))
+
+    # A drive of Wine's own, entered in lower case, is printed in upper case.
+    run = wine.launch(programs["launch"], "c:\\windows", telcwd, "", root)
+    yield "drive C:", check(run, 0, crlf(["Telcwd: C:\\windows"]))
+
+    # A UNC directory has no drive letter, and none is made up.
+    os.makedirs(os.path.join(root, "SHARED", "D1"))
+    wine.unc_share("server", "share", os.path.join(root, "SHARED"))
+    run = wine.launch(programs["launch"], "\\\\server\\share\\D1", telcwd, "", root)
+    yield "UNC current directory", check(
+        run, 1, crlf(["Telcwd: the current directory cannot be read"]))
+
+    # A directory removed while in use has no name to print.
+    gone = os.path.join(root, "GONE")
+    os.mkdir(gone)
+    run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec wine "$2"', "sh", gone, telcwd],
+                         env=wine.env, capture_output=True, timeout=300)
+    # The shell that the wine command is complains of the directory itself.
+    run.stderr = run.stderr.replace(b"sh: 0: getcwd() failed: No such file or directory\n", b"")
+    yield "removed current directory", check(
+        run, 1, crlf(["Telcwd: the current directory cannot be read"]))
+
+
+def missing():
+    """What this machine lacks for the Windows tests, as a sentence, or None."""
+    lacks = []
+    if shutil.which("x86_64-w64-mingw32-g++") is None:
+        lacks.append("the cross-compiler x86_64-w64-mingw32-g++ (package g++-mingw-w64-x86-64;"
+                     " reconfigure after installing it)")
+    if shutil.which("wine") is None or shutil.which("wineserver") is None:
+        lacks.append("Wine (packages wine and wine64)")
+    elif not os.path.exists("/usr/lib/wine/wine64") and shutil.which("wine64") is None:
+        lacks.append("64-bit Wine (package wine64)")
+    if not lacks:
+        return None
+    return "Windows tests cannot run: missing %s. Install with: %s" % ("; ".join(lacks), INSTALL)
+
+
+def main():
+    build = os.path.abspath(sys.argv[1])
+    programs = {name: os.path.join(build, name + ".exe") for name in ("zapdir", "telcwd", "launch")}
+    reason = missing()
+    absent = [path for path in programs.values() if not os.path.exists(path)]
+    if reason is None and absent:
+        reason = "Windows tests cannot run: not built: %s" % ", ".join(absent)
+    if reason is not None:
+        print("FAIL " + reason)
+        print("0 passed, 1 failed")
+        return 1
+
+    base = tempfile.mkdtemp(prefix="zapdir-wine-")
+    passed = failed = 0
+    wine = None
+    try:
+        try:
+            wine = Wine(base)
+        except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
+            print("FAIL Wine cannot start (%s). Install with: %s" % (error, INSTALL))
+            failed += 1
+            return 1
+        results = []
+        for index, case in enumerate(CASES):
+            if case.only in WANTED:
+                results.append((case.name, run_zapdir_case(wine, programs, base, index, case)))
+        results += telcwd_cases(wine, programs, base)
+        for name, faults in results:
+            if faults:
+                failed += 1
+                print("FAIL %s: %s" % (name, "; ".join(faults)))
+            else:
+                passed += 1
+    finally:
+        if wine is not None:
+            wine.stop()
+        for top, dirs, files in os.walk(base):
+            for name in dirs + files:
+                path = os.path.join(top, name)
+                if not os.path.islink(path) and os.path.isfile(path):
+                    os.chmod(path, stat.S_IRUSR | stat.S_IWUSR)
+        shutil.rmtree(base)
+        print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -18,6 +18,7 @@
 #include <windows.h>
 
 #include <stddef.h>
+#include <stdio.h>
 
 namespace dosfs {
 namespace {
@@ -39,21 +40,27 @@ wchar_t directory[longest_path];
 wchar_t resolved[longest_path];
 wchar_t device[longest_path];
 
+// Standard output is fully buffered even on a console or a device, so that
+// the flush that ends each program reports a line that could not be written
+// (the C runtime writes to a device at once and keeps no error for fflush).
 // Names are printed in UTF-8, so a console shows them in that code page while
-// the program runs, and gets its own back afterwards.
-struct ConsoleCodePage {
+// the program runs and gets its own back, after the last flush, at exit.
+struct ConsoleOutput {
     UINT saved = GetConsoleOutputCP();
-    ConsoleCodePage()
+    char buffer[4096];
+    ConsoleOutput()
     {
+        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
         if (saved != 0)
             SetConsoleOutputCP(CP_UTF8);
     }
-    ~ConsoleCodePage()
+    ~ConsoleOutput()
     {
+        fflush(stdout);
         if (saved != 0)
             SetConsoleOutputCP(saved);
     }
-} console_code_page;
+} console_output;
 
 // Decodes UTF-8, and the three-byte form of a lone surrogate; fails on
 // anything malformed and on a result without room in size units.

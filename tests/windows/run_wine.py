@@ -1,7 +1,7 @@
 """Runs the shared behaviour tables against zapdir.exe and telcwd.exe under
 Wine, in real host directories that Wine's drive Z: reaches, then Telcwd's
 Windows-only cases: the root, a drive letter of Wine's own, a UNC current
-directory and a removed one.
+directory, a full standard output and a removed current directory.
 
 Wine runs in a throw-away prefix made once per run. A Zapdir case whose table
 row has a tail is started by launch.exe with that raw command-line tail, so
@@ -135,6 +135,13 @@ def telcwd_cases(wine, programs, base):
     run = wine.launch(programs["launch"], "\\\\server\\share\\D1", telcwd, "", root)
     yield "UNC current directory", check(
         run, 1, crlf(["Telcwd: the current directory cannot be read"]))
+
+    # A line that was not written is never reported as success.
+    with open("/dev/full", "wb") as full:
+        run = subprocess.run(["wine", telcwd], cwd=root, env=wine.env, stdout=full,
+                             stderr=subprocess.PIPE, timeout=300)
+    run.stdout = b""
+    yield "full standard output", check(run, 2, b"")
 
     # A directory removed while in use has no name to print.
     gone = os.path.join(root, "GONE")

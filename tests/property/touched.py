@@ -289,12 +289,7 @@ def check_case(zapdir, case_dir, rng):
 
     plain_left = sorted(((name, status) for name, status, parent in left.values()
                          if parent == named and is_plain(name, status)), key=lambda e: e[0])
-    # A file is left undeleted when it is read-only, or when its full name no
-    # longer reaches it because the argument's path ran through a link in the
-    # named directory that went first.
-    undeletable = [name for name, status in plain_left
-                   if is_read_only(status)
-                   or not os.path.lexists(os.path.join(cwd, host_path(part + name)))]
+    read_only_left = [name for name, status in plain_left if is_read_only(status)]
     out = run.stdout.decode("latin-1")
     code = run.returncode
     if run.stderr:
@@ -304,10 +299,10 @@ def check_case(zapdir, case_dir, rng):
             faults.append("status %d, output %r for a path of %d characters"
                           % (code, out, len(argument)))
     elif code == 4:
-        messages = ["Failed to delete file '%s'\n" % (part + name) for name in undeletable]
+        messages = ["Failed to delete file '%s'\n" % (part + name) for name in read_only_left]
         if out not in messages:
-            faults.append("status 4 with output %r; undeletable files left: %s"
-                          % (out, undeletable))
+            faults.append("status 4 with output %r; read-only files left: %s"
+                          % (out, read_only_left))
         if removed:
             faults.append("status 4, yet directories were removed")
     elif plain_left:

@@ -3,6 +3,8 @@
 //
 // The program's segment holds code, data and stack (CS = DS = ES = SS), so a
 // near pointer is the offset part of every DS:DX or DS:SI that DOS reads.
+// Each stub loads the function number into AH itself: the compiler would
+// load a constant into all of EAX, with a longer instruction.
 #include "dosfs.h"
 
 #include <stdint.h>
@@ -14,23 +16,14 @@ constexpr uint16_t read_only = 0x01;
 
 // AH = function, DS:DX = a NUL-terminated path. Returns carry set on
 // failure and AX = error code.
-bool dos_path_call(uint16_t function, const char* path)
+template <uint8_t function> bool dos_path_call(const char* path)
 {
     bool failed;
     uint16_t error;
-    asm volatile("int $0x21" : "=@ccc"(failed), "=a"(error) : "a"(function), "d"(path) : "memory");
-    return !failed;
-}
-
-// AH = 4Eh, CX = attributes, DS:DX = pattern; or AH = 4Fh. Returns carry
-// set on failure and AX = error code; the transfer area gets the record.
-bool dos_find_call(uint16_t function, uint16_t attributes, const char* pattern)
-{
-    bool failed;
-    uint16_t error;
-    asm volatile("int $0x21"
+    asm volatile("movb %[function], %%ah\n\t"
+                 "int $0x21"
                  : "=@ccc"(failed), "=a"(error)
-                 : "a"(function), "c"(attributes), "d"(pattern)
+                 : [function] "i"(function), "d"(path)
                  : "memory");
     return !failed;
 }
@@ -41,9 +34,10 @@ bool dos_attributes(const char* path, uint16_t& attributes)
 {
     bool failed;
     uint16_t ax;
-    asm volatile("int $0x21"
+    asm volatile("movw $0x4300, %%ax\n\t"
+                 "int $0x21"
                  : "=@ccc"(failed), "=a"(ax), "=c"(attributes)
-                 : "a"(0x4300), "d"(path)
+                 : "d"(path)
                  : "memory");
     return !failed;
 }
@@ -54,7 +48,9 @@ bool dos_attributes(const char* path, uint16_t& attributes)
 int current_drive()
 {
     uint16_t ax;
-    asm volatile("int $0x21" : "=a"(ax) : "a"(0x1900));
+    asm volatile("movb $0x19, %%ah\n\t"
+                 "int $0x21"
+                 : "=a"(ax));
     return ax & 0xff;
 }
 
@@ -64,9 +60,10 @@ bool current_directory(int drive, char* answer)
 {
     bool failed;
     uint16_t ax;
-    asm volatile("int $0x21"
+    asm volatile("movb $0x47, %%ah\n\t"
+                 "int $0x21"
                  : "=@ccc"(failed), "=a"(ax)
-                 : "a"(0x4700), "d"(drive), "S"(answer)
+                 : "d"(drive), "S"(answer)
                  : "memory");
     return !failed;
 }
@@ -78,11 +75,11 @@ TransferArea transfer_area()
     uint16_t ax;
     TransferArea area;
     asm volatile("pushw %%es\n\t"
+                 "movb $0x2f, %%ah\n\t"
                  "int $0x21\n\t"
                  "mov %%es, %%cx\n\t"
                  "popw %%es"
-                 : "=a"(ax), "=b"(area.offset), "=c"(area.segment)
-                 : "a"(0x2f00));
+                 : "=a"(ax), "=b"(area.offset), "=c"(area.segment));
     return area;
 }
 
@@ -90,31 +87,55 @@ TransferArea transfer_area()
 // the call alone, as the compiled code relies on DS throughout.
 void set_transfer_area(TransferArea area)
 {
+    uint16_t ax;
     asm volatile("pushw %%ds\n\t"
-                 "mov %w2, %%ds\n\t"
+                 "mov %w[segment], %%ds\n\t"
+                 "movb $0x1a, %%ah\n\t"
                  "int $0x21\n\t"
                  "popw %%ds"
-                 :
-                 : "a"(0x1a00), "d"(area.offset), "r"(area.segment)
+                 : "=a"(ax)
+                 : "d"(area.offset), [segment] "r"(area.segment)
                  : "memory");
 }
 
+// AH = 1Ah, DS:DX = the record, which lies in the program's own segment.
 void set_transfer_area(SearchRecord& record)
 {
-    uint16_t segment;
-    asm("mov %%ds, %w0" : "=r"(segment));
-    set_transfer_area(
-        TransferArea{static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&record)), segment});
+    uint16_t ax;
+    asm volatile("movb $0x1a, %%ah\n\t"
+                 "int $0x21"
+                 : "=a"(ax)
+                 : "d"(&record)
+                 : "memory");
 }
 
+// AX = 4E00h, CX = attributes, DS:DX = pattern; a resident APPEND reads AL.
+// Returns carry set on failure and AX = error code; the transfer area gets
+// the record.
 bool find_first(const char* pattern, unsigned char attributes)
 {
-    return dos_find_call(0x4e00, attributes, pattern);
+    bool failed;
+    uint16_t error;
+    asm volatile("movw $0x4e00, %%ax\n\t"
+                 "int $0x21"
+                 : "=@ccc"(failed), "=a"(error)
+                 : "c"(static_cast<uint16_t>(attributes)), "d"(pattern)
+                 : "memory");
+    return !failed;
 }
 
+// AH = 4Fh. Returns carry set on failure and AX = error code; the transfer
+// area gets the next entry.
 bool find_next()
 {
-    return dos_find_call(0x4f00, 0, nullptr);
+    bool failed;
+    uint16_t error;
+    asm volatile("movb $0x4f, %%ah\n\t"
+                 "int $0x21"
+                 : "=@ccc"(failed), "=a"(error)
+                 :
+                 : "memory");
+    return !failed;
 }
 
 const char* found_name(const SearchRecord& record)
@@ -129,12 +150,12 @@ bool delete_file(const char* name)
     uint16_t attributes;
     if (!dos_attributes(name, attributes) || (attributes & read_only) != 0)
         return false;
-    return dos_path_call(0x4100, name);
+    return dos_path_call<0x41>(name);
 }
 
 bool remove_directory(const char* path)
 {
-    return dos_path_call(0x3a00, path);
+    return dos_path_call<0x3a>(path);
 }
 
 } // namespace dosfs

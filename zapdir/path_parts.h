@@ -19,13 +19,12 @@ constexpr bool is_drive_letter(char c)
 // it stays on the drive the user named.
 constexpr int16_t directory_part_length(const char* path)
 {
-    int16_t length = 0;
-    while (path[length] != '\0')
-        ++length;
-    int16_t p = length;
-    while (p > 0 && !is_separator(path[p - 1]))
-        --p;
-    if (p == 0 && length >= 2 && is_drive_letter(path[0]) && path[1] == ':')
+    int16_t p = 0;
+    for (int16_t i = 0; path[i] != '\0'; ++i) {
+        if (is_separator(path[i]))
+            p = i + 1;
+    }
+    if (p == 0 && is_drive_letter(path[0]) && path[1] == ':')
         p = 2;
     return p;
 }

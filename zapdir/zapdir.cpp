@@ -44,12 +44,14 @@ constexpr char lower_case(char c)
 // clear the root directory.
 bool is_help_request(const char* argument)
 {
-    constexpr const char* requests[] = {"/?", "-?", "-h", "--help"};
+    static constexpr const char* requests[] = {"/?", "-?", "-h", "--help"};
     for (const char* request : requests) {
-        int16_t i = 0;
-        while (request[i] != '\0' && lower_case(argument[i]) == request[i])
-            ++i;
-        if (request[i] == '\0' && argument[i] == '\0')
+        const char* a = argument;
+        while (*request != '\0' && lower_case(*a) == *request) {
+            ++a;
+            ++request;
+        }
+        if (*request == '\0' && *a == '\0')
             return true;
     }
     return false;

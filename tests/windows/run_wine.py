@@ -23,6 +23,8 @@ from telcwd_cases import TELCWD_CASES  # noqa: E402
 
 WANTED = (None, "host", "windows")
 INSTALL = "apt-get install g++-mingw-w64-x86-64 wine wine64"
+# A program run takes a fraction of a second, tens of thousands of files a few.
+RUN_TIMEOUT = 120
 
 
 def windows_path(path):
@@ -41,15 +43,16 @@ class Wine:
         if boot.returncode != 0:
             raise RuntimeError("wineboot -i failed (%d): %s" % (boot.returncode, boot.stderr[-800:]))
         # A server that stays up between programs saves seconds on each run.
-        # The services it keeps must not hold a test's pipes open, so they
-        # are started here, on no pipe at all.
-        for command in (["wineserver", "-p"], ["wineboot"]):
+        # It is started afresh once the set-up's own server has gone, and the
+        # services it keeps are started here, on no pipe at all, so that none
+        # holds a test's output open.
+        for command in (["wineserver", "-w"], ["wineserver", "-p"], ["wineboot"]):
             subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 
     def run(self, program, args, cwd):
         return subprocess.run(["wine", program] + args, cwd=cwd, env=self.env, capture_output=True,
-                              timeout=300)
+                              timeout=RUN_TIMEOUT)
 
     def launch(self, launcher, directory, program, tail, cwd):
         return self.run(launcher, [directory, windows_path(program), tail], cwd)
@@ -139,7 +142,7 @@ def telcwd_cases(wine, programs, base):
     # A line that was not written is never reported as success.
     with open("/dev/full", "wb") as full:
         run = subprocess.run(["wine", telcwd], cwd=root, env=wine.env, stdout=full,
-                             stderr=subprocess.PIPE, timeout=300)
+                             stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
     run.stdout = b""
     yield "full standard output", check(run, 2, b"")
 
@@ -147,7 +150,7 @@ def telcwd_cases(wine, programs, base):
     gone = os.path.join(root, "GONE")
     os.mkdir(gone)
     run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec wine "$2"', "sh", gone, telcwd],
-                         env=wine.env, capture_output=True, timeout=300)
+                         env=wine.env, capture_output=True, timeout=RUN_TIMEOUT)
     # The shell that the wine command is complains of the directory itself.
     run.stderr = run.stderr.replace(b"sh: 0: getcwd() failed: No such file or directory\n", b"")
     yield "removed current directory", check(
@@ -192,10 +195,13 @@ def main():
             failed += 1
             return 1
         results = []
-        for index, case in enumerate(CASES):
-            if case.only in WANTED:
-                results.append((case.name, run_zapdir_case(wine, programs, base, index, case)))
-        results += telcwd_cases(wine, programs, base)
+        try:
+            for index, case in enumerate(CASES):
+                if case.only in WANTED:
+                    results.append((case.name, run_zapdir_case(wine, programs, base, index, case)))
+            results += telcwd_cases(wine, programs, base)
+        except subprocess.TimeoutExpired as error:
+            results.append(("the run after the last one", ["hung, and ended the run: %s" % error]))
         for name, faults in results:
             if faults:
                 failed += 1

@@ -142,6 +142,11 @@ CASES += [
          ["OUT/", "OUT/KEEP.TXT"], only="native"),
     Case("dangling link goes", ["D1/", "D1/LINK:l=NOWHERE"], ["D1\\"], 3, [], [],
          only="native"),
+    # Deleting the link takes away the path that the names found after it are
+    # built on; they must go all the same, whichever order the listing has.
+    Case("link to its own directory on the path",
+         ["D1/"] + ["D1/F%02d.TXT" % i for i in range(12)] + ["D1/SELF:l=."], ["D1\\SELF\\"],
+         2, ["Failed to remove directory 'D1\\SELF'"], ["D1/"], only="native"),
     Case("linked directory is cleared but not removed",
          ["D1/", "D1/B.TXT", "LINK:l=D1"], ["LINK\\F"], 2,
          ["Failed to remove directory 'LINK'"], ["D1/", "LINK"], only="host"),

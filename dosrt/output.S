@@ -14,16 +14,13 @@
     .arch i386
 
     .section .bss.standard_output, "aw", @nobits
+    .globl  standard_output
+standard_output:
 buffer_used:
     .skip   2
 buffer:
     .skip   128
     .set    buffer_size, . - buffer
-
-    .section .rodata.stdout, "a"
-    .globl  stdout
-stdout:
-    .long   buffer_used
 
     .section .text.printf, "ax"
     .globl  printf

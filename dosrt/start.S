@@ -18,16 +18,15 @@ start:
     // Flag bits 12-15 read as 1111 on an 8086, whatever is written; on a
     // 286 in real mode they read as 0000. A 386 or later lets bits 12-14
     // be set and reads bit 15 as 0, so setting 12-14 reads back 0111 there
-    // alone. The original flags are restored either way.
+    // alone. The original flags, pushed first, are restored either way.
+    pushf
     pushf
     pop     %ax
-    mov     %ax, %cx
     or      $0x70, %ah
     push    %ax
     popf
     pushf
     pop     %ax
-    push    %cx
     popf
     and     $0xf0, %ah
     cmp     $0x70, %ah

@@ -5,7 +5,9 @@ struct FILE;
 
 extern "C" {
 
-extern FILE* const stdout;
+// As in C, stdout is a macro: the address of the one stream, a constant.
+extern FILE standard_output;
+#define stdout (&standard_output)
 
 // Only "%s" and literal text are understood; each '\n' is written as CR LF.
 // The programs never read the count of characters, so none is returned.

@@ -42,11 +42,12 @@ class Wine:
         boot = subprocess.run(["wineboot", "-i"], env=self.env, capture_output=True, timeout=300)
         if boot.returncode != 0:
             raise RuntimeError("wineboot -i failed (%d): %s" % (boot.returncode, boot.stderr[-800:]))
-        # A server that stays up between programs saves seconds on each run.
-        # It is started afresh once the set-up's own server has gone, and the
-        # services it keeps are started here, on no pipe at all, so that none
-        # holds a test's output open.
-        for command in (["wineserver", "-w"], ["wineserver", "-p"], ["wineboot"]):
+        # A server that stays up between programs saves seconds on each run;
+        # it still ends a minute after the last one, should this runner be
+        # killed. It is started afresh once the set-up's own server has gone,
+        # and the services it keeps are started here, on no pipe at all, so
+        # that none holds a test's output open.
+        for command in (["wineserver", "-w"], ["wineserver", "-p60"], ["wineboot"]):
             subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
 

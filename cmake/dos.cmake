@@ -13,9 +13,12 @@ execute_process(COMMAND ${DOS_GXX} -print-file-name=include
 # that the link keeps only what is used. Every operation of that code carries
 # size prefixes, so the smallest code wins: -Oz, arguments in registers, no
 # frame pointer, and link-time optimization, which inlines the one-line file
-# services and shares the work of the program's sources across them.
+# services and shares the work of the program's sources across them. Code
+# hoisting, shrink-wrapping and scalar-evolution constant propagation each
+# made the programs longer when measured, by 16 to 20 bytes each.
 set(DOS_CODE_FLAGS
     -m16 -march=i386 -Oz -mregparm=3 -fomit-frame-pointer -flto
+    -fno-code-hoisting -fno-shrink-wrap -fno-tree-scev-cprop
     -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -fno-use-cxa-atexit -fno-stack-protector -fcf-protection=none

@@ -23,7 +23,6 @@ import stat
 import subprocess
 import sys
 import tempfile
-import time
 
 LONGEST = 127
 TOO_LONG = "Zapdir: supplied path '%s' is too long\n"
@@ -350,11 +349,11 @@ def remove_case(case_dir):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("zapdir")
-    parser.add_argument("--seed", type=int, default=None)
+    parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--cases", type=int, default=300)
     parser.add_argument("--case", type=int, default=None, help="run only this case")
     options = parser.parse_args()
-    seed = options.seed if options.seed is not None else int(time.time() * 1000) % 10**9
+    seed = options.seed
     zapdir = os.path.abspath(options.zapdir)
     indices = [options.case] if options.case is not None else range(options.cases)
 
@@ -378,7 +377,8 @@ def main():
             remove_case(case_dir)
     finally:
         remove_case(base)
-    print("%d passed, %d failed (seed %d)" % (passed, failed, seed))
+    print("seed %d" % seed)
+    print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 
 

@@ -32,3 +32,10 @@ echo
 echo '$ cd KEEP && telcwd'
 (cd KEEP && "$TELCWD")
 echo "exit status $?"
+
+echo
+echo "The same sources built for DOS and Windows:"
+for program in "$BUILD"/ZAPDIR.EXE "$BUILD"/TELCWD.EXE "$BUILD"/windows/zapdir.exe "$BUILD"/windows/telcwd.exe; do
+    [ -f "$program" ] && echo "  $program: $(wc -c < "$program") bytes"
+done
+exit 0

@@ -15,14 +15,16 @@ execute_process(COMMAND ${DOS_GXX} -print-file-name=include
 # frame pointer, and link-time optimization, which inlines the one-line file
 # services and shares the work of the program's sources across them. Code
 # hoisting, shrink-wrapping and scalar-evolution constant propagation each
-# made the programs longer when measured, by 16 to 20 bytes each.
+# made the programs longer when measured, by 16 to 20 bytes each. Data keeps
+# the alignment its type needs and no more: the usual 32-byte alignment of
+# large arrays only pads the image.
 set(DOS_CODE_FLAGS
     -m16 -march=i386 -Oz -mregparm=3 -fomit-frame-pointer -flto
     -fno-code-hoisting -fno-shrink-wrap -fno-tree-scev-cprop
     -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -fno-use-cxa-atexit -fno-stack-protector -fcf-protection=none
-    -mpreferred-stack-boundary=2 -fno-tree-loop-distribute-patterns
+    -mpreferred-stack-boundary=2 -malign-data=abi -fno-tree-loop-distribute-patterns
     -fno-delete-null-pointer-checks --param=min-pagesize=0
     -ffunction-sections -fdata-sections)
 set(DOS_WARNING_FLAGS -Wall -Wextra)

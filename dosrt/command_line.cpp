@@ -8,41 +8,49 @@ constexpr bool is_blank(char c)
     return c == ' ' || c == '\t';
 }
 
+// Between arguments, inside one, or inside one within double quotes: quotes
+// open only inside an argument, so one small state holds both facts.
+enum Place : unsigned char { between, inside, quoted };
+
 } // namespace
 
+// One pass, one character at a time. A backslash is copied as it comes, as
+// only a double quote after a run changes what the run means; the text then
+// gives back the backslashes that do not count.
 void split(const char* tail, int length, char* program, Arguments& arguments)
 {
-    const char* in = tail;
     const char* end = tail + (length < tail_max ? length : tail_max);
     char* out = arguments.text;
     char** next = arguments.vector;
     *next++ = program;
-    for (;;) {
-        while (in != end && is_blank(*in))
-            ++in;
-        if (in == end)
-            break;
-        *next++ = out;
-        bool quoted = false;
-        while (in != end && (quoted || !is_blank(*in))) {
-            char c = *in++;
-            if (c == '"') {
-                quoted = !quoted;
-            } else if (c != '\\') {
-                *out++ = c;
-            } else {
-                int run = 1;
-                for (; in != end && *in == '\\'; ++in)
-                    ++run;
-                bool at_quote = in != end && *in == '"';
-                for (int kept = at_quote ? run / 2 : run; kept > 0; --kept)
-                    *out++ = '\\';
-                if (at_quote && run % 2 == 1)
-                    *out++ = *in++;
+    Place place = between;
+    int run = 0;
+    for (const char* in = tail; in != end; ++in) {
+        char c = *in;
+        if (place != quoted && is_blank(c)) {
+            if (place == inside)
+                *out++ = '\0';
+            place = between;
+            continue;
+        }
+        if (place == between) {
+            *next++ = out;
+            place = inside;
+            run = 0;
+        }
+        if (c == '"') {
+            out -= (run + 1) / 2;
+            if (run % 2 == 0) {
+                place = place == quoted ? inside : quoted;
+                run = 0;
+                continue;
             }
         }
-        *out++ = '\0';
+        run = c == '\\' ? run + 1 : 0;
+        *out++ = c;
     }
+    if (place != between)
+        *out++ = '\0';
     *next = nullptr;
     arguments.count = static_cast<int>(next - arguments.vector);
 }

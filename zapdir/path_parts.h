@@ -19,21 +19,23 @@ constexpr bool is_drive_letter(char c)
 // it stays on the drive the user named.
 constexpr int16_t directory_part_length(const char* path)
 {
-    int16_t p = 0;
-    for (int16_t i = 0; path[i] != '\0'; ++i) {
-        if (is_separator(path[i]))
-            p = i + 1;
+    const char* part_end = path;
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (is_separator(*c))
+            part_end = c + 1;
     }
-    if (p == 0 && is_drive_letter(path[0]) && path[1] == ':')
-        p = 2;
-    return p;
+    if (part_end == path && is_drive_letter(path[0]) && path[1] == ':')
+        part_end = path + 2;
+    return static_cast<int16_t>(part_end - path);
 }
 
 // The separator at or left of c that closes the next directory to remove, or
 // 0 when none is left; index 0 is never examined, as it closes no directory.
 constexpr int16_t closing_separator(const char* path, int16_t c)
 {
-    while (c > 0 && !is_separator(path[c]))
-        --c;
-    return c > 0 ? c : 0;
+    for (; c > 0; --c) {
+        if (is_separator(path[c]))
+            return c;
+    }
+    return 0;
 }

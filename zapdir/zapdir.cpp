@@ -44,8 +44,9 @@ constexpr char lower_case(char c)
 // clear the root directory.
 bool is_help_request(const char* argument)
 {
-    static constexpr const char* requests[] = {"/?", "-?", "-h", "--help"};
-    for (const char* request : requests) {
+    // End to end in one string, each ended by its NUL: no table of pointers.
+    static constexpr char requests[] = "/?\0-?\0-h\0--help";
+    for (const char* request = requests; request != requests + sizeof requests; ++request) {
         const char* a = argument;
         while (*request != '\0' && lower_case(*a) == *request) {
             ++a;
@@ -53,6 +54,8 @@ bool is_help_request(const char* argument)
         }
         if (*request == '\0' && *a == '\0')
             return true;
+        while (*request != '\0')
+            ++request;
     }
     return false;
 }

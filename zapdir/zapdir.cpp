@@ -74,7 +74,11 @@ int main(int argc, char** argv)
     char pattern[pattern_size];
     strcpy(pattern, argv[1]);
     int16_t p = directory_part_length(pattern);
-    strcpy(pattern + p, "*.*");
+    char* wildcard = pattern + p;
+    wildcard[0] = '*';
+    wildcard[1] = '.';
+    wildcard[2] = '*';
+    wildcard[3] = '\0';
 
     // Each file is deleted as soon as it is found, so no list of names is kept.
     dosfs::SearchRecord record;

@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     // Only the first failed removal is reported: later ones end a climb that
     // already removed something.
     ExitStatus status = no_directory_named;
-    for (int16_t c = closing_separator(pattern, p - 1); c > 0; c = closing_separator(pattern, c)) {
+    for (int16_t c = p - 1; (c = closing_separator(pattern, c)) > 0;) {
         pattern[c] = '\0';
         if (!dosfs::remove_directory(pattern)) {
             if (status == no_directory_named) {

@@ -17,23 +17,26 @@ constexpr int16_t longest_path = 127;
 constexpr int16_t pattern_size = 132;
 constexpr int16_t name_capacity = pattern_size + dosfs::name_max;
 
-// Three pieces: the program, its exit statuses, the help request.
-constexpr const char usage[] =
-    "Usage:  Zapdir path\n"
-    "               Remove all files in the indicated directory,\n"
-    "               and remove all directories on the path.\n"
-    "\n"
-    "    Note:      Any filename specified in 'path' is ignored:\n"
-    "               removes ALL files in the given directory.\n"
-    "\n"
-    "Exit status:   0: no file or directory specified.\n"
-    "               1: files deleted but no directory specified.\n"
-    "               2: files deleted but no directories removed.\n"
-    "               3: files and at least one directory removed.\n"
-    "               4: failed to delete all files in directory.\n"
-    "               6: error in supplied path.\n"
-    "\n"
-    "Zapdir /? (or -?, -h, --help) shows this text and touches no file.\n";
+// Three pieces: the program, its exit statuses, the help request. The text
+// holds no conversion, so it is its own format.
+void show_usage()
+{
+    printf("Usage:  Zapdir path\n"
+           "               Remove all files in the indicated directory,\n"
+           "               and remove all directories on the path.\n"
+           "\n"
+           "    Note:      Any filename specified in 'path' is ignored:\n"
+           "               removes ALL files in the given directory.\n"
+           "\n"
+           "Exit status:   0: no file or directory specified.\n"
+           "               1: files deleted but no directory specified.\n"
+           "               2: files deleted but no directories removed.\n"
+           "               3: files and at least one directory removed.\n"
+           "               4: failed to delete all files in directory.\n"
+           "               6: error in supplied path.\n"
+           "\n"
+           "Zapdir /? (or -?, -h, --help) shows this text and touches no file.\n");
+}
 
 constexpr char lower_case(char c)
 {
@@ -65,7 +68,7 @@ bool is_help_request(const char* argument)
 int main(int argc, char** argv)
 {
     if (argc < 2 || is_help_request(argv[1])) {
-        printf("%s", usage);
+        show_usage();
         return usage_shown;
     }
     if (strlen(argv[1]) > longest_path)

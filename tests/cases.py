@@ -80,6 +80,8 @@ CASES = [
     Case("help --help", TREE, ["--help"], 0, USAGE),
     Case("help --HeLp", TREE, ["--HeLp"], 0, USAGE, cwd="D1"),
     Case("help text inside a path is a path", ["D1/", "D1/B.TXT"], ["D1\\/?"], 3, [], []),
+    Case("a help request cut short is a name", TREE, ["--HEL"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
+    Case("a help request run on is a name", TREE, ["-?X"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
     Case("only the first argument counts", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"],
          ["D1\\", "D2\\"], 3, [], ["D2/", "D2/C.TXT"]),
     # The length limit: 127 characters go on, 128 are refused untouched. A DOS

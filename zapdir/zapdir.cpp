@@ -49,16 +49,16 @@ bool is_help_request(const char* argument)
 {
     // End to end in one string, each ended by its NUL: no table of pointers.
     static constexpr char requests[] = "/?\0-?\0-h\0--help";
-    for (const char* request = requests; request != requests + sizeof requests; ++request) {
+    for (const char* request = requests; request != requests + sizeof requests;) {
         const char* a = argument;
-        while (*request != '\0' && lower_case(*a) == *request) {
+        while (lower_case(*a) == *request) {
+            if (*request == '\0')
+                return true;
             ++a;
             ++request;
         }
-        if (*request == '\0' && *a == '\0')
-            return true;
-        while (*request != '\0')
-            ++request;
+        while (*request++ != '\0') {
+        }
     }
     return false;
 }

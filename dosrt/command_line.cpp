@@ -17,7 +17,7 @@ enum Place : unsigned char { between, inside, quoted };
 // One pass, one character at a time. A backslash is copied as it comes, as
 // only a double quote after a run changes what the run means; the text then
 // gives back the backslashes that do not count.
-void split(const char* tail, int length, char* program, Arguments& arguments)
+void split(const char* tail, unsigned char length, char* program, Arguments& arguments)
 {
     const char* end = tail + (length < tail_max ? length : tail_max);
     char* out = arguments.text;

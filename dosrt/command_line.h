@@ -23,7 +23,8 @@ struct Arguments {
 };
 
 // Splits the first length bytes of tail (at most tail_max of them) into
-// arguments, after program as argv[0].
-void split(const char* tail, int length, char* program, Arguments& arguments);
+// arguments, after program as argv[0]. The length is the tail's own length
+// byte, so it is never negative.
+void split(const char* tail, unsigned char length, char* program, Arguments& arguments);
 
 } // namespace command_line

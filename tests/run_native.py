@@ -87,6 +87,16 @@ def run_case(zapdir, base, index, case):
     return faults
 
 
+def remove_sandbox(base):
+    """Removes the sandboxes, read-only files and all."""
+    for top, dirs, files in os.walk(base):
+        for name in dirs + files:
+            path = os.path.join(top, name)
+            if not os.path.islink(path) and os.path.isfile(path):
+                os.chmod(path, stat.S_IRUSR | stat.S_IWUSR)
+    shutil.rmtree(base)
+
+
 def main():
     zapdir = os.path.abspath(sys.argv[1])
     base = tempfile.mkdtemp(prefix="zapdir-native-")
@@ -102,12 +112,7 @@ def main():
             else:
                 passed += 1
     finally:
-        for top, dirs, files in os.walk(base):
-            for name in dirs + files:
-                path = os.path.join(top, name)
-                if not os.path.islink(path) and os.path.isfile(path):
-                    os.chmod(path, stat.S_IRUSR | stat.S_IWUSR)
-        shutil.rmtree(base)
+        remove_sandbox(base)
     print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

@@ -10,7 +10,6 @@ Usage: run_wine.py WINDOWS_BUILD_DIR   (which holds zapdir.exe, telcwd.exe, laun
 """
 import os
 import shutil
-import stat
 import subprocess
 import sys
 import tempfile
@@ -18,7 +17,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 from cases import CASES  # noqa: E402
-from run_native import KEEP, listing, make_fixture  # noqa: E402
+from run_native import KEEP, listing, make_fixture, remove_sandbox  # noqa: E402
 from telcwd_cases import TELCWD_CASES  # noqa: E402
 
 WANTED = (None, "host", "windows")
@@ -212,12 +211,7 @@ def main():
     finally:
         if wine is not None:
             wine.stop()
-        for top, dirs, files in os.walk(base):
-            for name in dirs + files:
-                path = os.path.join(top, name)
-                if not os.path.islink(path) and os.path.isfile(path):
-                    os.chmod(path, stat.S_IRUSR | stat.S_IWUSR)
-        shutil.rmtree(base)
+        remove_sandbox(base)
         print("%d passed, %d failed" % (passed, failed))
     return 1 if failed else 0
 

@@ -71,7 +71,6 @@ def run_case(zapdir, base, index, case):
     run = subprocess.run([zapdir] + [fill(a) for a in case.args],
                          cwd=os.path.join(root, case.cwd), capture_output=True, timeout=120)
     expected_out = "".join(fill(line) + "\n" for line in case.output).encode()
-    expected_left = before if case.left is None else sorted(case.left)
     faults = []
     if run.returncode != case.status:
         faults.append("status %d, expected %d" % (run.returncode, case.status))
@@ -79,7 +78,14 @@ def run_case(zapdir, base, index, case):
         faults.append("output %r, expected %r" % (run.stdout[:400], expected_out[:400]))
     if run.stderr:
         faults.append("stderr %r" % run.stderr[:400])
+    return faults + tree_faults(root, case, before)
+
+
+def tree_faults(root, case, before):
+    """What the run left in its sandbox, against what the case expects."""
+    expected_left = before if case.left is None else sorted(case.left)
     left = listing(root)
+    faults = []
     if left != expected_left:
         faults.append("left %s, expected %s" % (left[:20], expected_left[:20]))
     if not os.path.exists(os.path.join(root, KEEP)):

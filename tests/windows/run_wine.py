@@ -17,7 +17,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 from cases import CASES  # noqa: E402
-from run_native import KEEP, listing, make_fixture, remove_sandbox  # noqa: E402
+from run_native import KEEP, listing, make_fixture, remove_sandbox, tree_faults  # noqa: E402
 from telcwd_cases import TELCWD_CASES  # noqa: E402
 
 WANTED = (None, "host", "windows")
@@ -104,13 +104,7 @@ def run_zapdir_case(wine, programs, base, index, case):
     else:
         run = wine.launch(programs["launch"], "", programs["zapdir"], case.tail, cwd)
     faults = check(run, case.status, crlf(fill(line) for line in case.output))
-    expected_left = before if case.left is None else sorted(case.left)
-    left = listing(root)
-    if left != expected_left:
-        faults.append("left %s, expected %s" % (left[:20], expected_left[:20]))
-    if not os.path.exists(os.path.join(root, KEEP)):
-        faults.append("the sandbox's own hidden file is gone")
-    return faults
+    return faults + tree_faults(root, case, before)
 
 
 def telcwd_cases(wine, programs, base):

@@ -31,7 +31,8 @@ set(DOS_WARNING_FLAGS -Wall -Wextra)
 if(WARNINGS_AS_ERRORS)
   list(APPEND DOS_WARNING_FLAGS -Werror)
 endif()
-set(DOS_CXX_FLAGS ${DOS_CODE_FLAGS} -std=c++20 ${DOS_WARNING_FLAGS})
+set(DOS_CXX_FLAGS ${DOS_CODE_FLAGS} -std=c++20 ${DOS_WARNING_FLAGS}
+    -DPROJECT_VERSION="${PROJECT_VERSION}")
 list(APPEND DOS_CXX_FLAGS
      -nostdinc -isystem ${DOS_GCC_INCLUDE}
      -I${CMAKE_SOURCE_DIR}/dosrt/include -I${CMAKE_SOURCE_DIR}/dosrt
@@ -126,7 +127,7 @@ function(dos_program exe_name program_name)
   add_dependencies(${exe_name}_exe dos_runtime)
 endfunction()
 
-dos_program(ZAPDIR Zapdir zapdir/zapdir.cpp zapdir/file_search.cpp)
+dos_program(ZAPDIR Zapdir zapdir/zapdir.cpp zapdir/file_search.cpp zapdir/message.cpp)
 dos_program(TELCWD Telcwd NO_ARGUMENTS telcwd/telcwd.cpp)
 
 # The DOS programs under the emulator. The runner fails, naming the package

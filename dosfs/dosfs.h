@@ -26,10 +26,17 @@ TransferArea transfer_area();
 void set_transfer_area(SearchRecord& record);
 void set_transfer_area(TransferArea saved);
 
+// What a find call gives: an entry; none, for a directory that does not
+// exist, an empty one and the end of the listing alike; or a listing that
+// could not be read to its end. DOS never reports the last (a failed find is
+// simply none), a host does, so that files it could not list are not taken
+// for files deleted.
+enum class Search : signed char { unreadable = -1, none = 0, found = 1 };
+
 // 4Eh and 4Fh: the first and the next entry matching pattern and attributes,
 // written into the search record that the transfer area points at.
-bool find_first(const char* pattern, unsigned char attributes);
-bool find_next();
+Search find_first(const char* pattern, unsigned char attributes);
+Search find_next();
 
 // The name of the entry a successful find left in the record, NUL-terminated,
 // at most name_max characters.
@@ -39,5 +46,14 @@ const char* found_name(const SearchRecord& record);
 // holds entries is never removed.
 bool delete_file(const char* name);
 bool remove_directory(const char* path);
+
+// Whether path could name a file here at all: DOS and Windows names never
+// hold a double quote, which a quoting slip leaves in an argument.
+bool valid_path(const char* path);
+
+// Whether the command line may have lost its end: DOS keeps at most 126
+// characters of it, so the argument that runs to the last character of a
+// full line may have been cut there. Never on a host.
+bool command_line_cut();
 
 } // namespace dosfs

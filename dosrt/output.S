@@ -64,6 +64,15 @@ format_done:
     pop     %ebx
     retl
 
+    .section .text.putchar, "ax"
+    .globl  putchar
+// EAX = character. Returns nothing the programs read.
+putchar:
+    push    %ebx
+    call    put_character
+    pop     %ebx
+    retl
+
     .section .text.fflush, "ax"
     .globl  fflush
 // There is one stream, so the argument is not read. Returns 0 when the
@@ -107,9 +116,14 @@ put_byte:
 // 40h: AH = 40h, BX = handle, CX = count, DS:DX = bytes. Returns carry set
 // on failure and AX = error code, else AX = bytes written. Empties the
 // buffer and leaves AX = 0 when every byte was written. Changes BX, CX, DX.
+// An empty buffer makes no call: 40h with CX = 0 cuts the file at the
+// handle's position, which a parent's open file inherited as standard output
+// would not survive.
 write_buffer:
+    xor     %ax, %ax
     xor     %cx, %cx
     xchg    %cx, buffer_used
+    jcxz    written
     mov     $buffer, %dx
     mov     $1, %bx
     mov     $0x40, %ah

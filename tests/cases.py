@@ -38,7 +38,7 @@ class Case:
 
 def split_entry(entry):
     """An entry's path and its kind suffix ("" for none)."""
-    match = re.fullmatch(r"(.*?)(?::([rhswp]|l=.*))?", entry)
+    match = re.fullmatch(r"(.*?)(?::([rhswp]|l=.*))?", entry, re.S)
     return match.group(1), match.group(2) or ""
 
 
@@ -57,8 +57,9 @@ USAGE = [
     "               4: failed to delete all files in directory.",
     "               6: error in supplied path.",
     "",
-    "Zapdir /? (or -?, -h, --help) shows this text and touches no file.",
+    "Switches (/?) and options (-h, --version) touch no file; name -x as ./-x",
 ]
+VERSION = ["Zapdir 1.0.0"]
 
 TREE = ["A.TXT", "D1/", "D1/B.TXT", "D1/C.DAT"]
 
@@ -67,21 +68,35 @@ def too_long(path):
     return ["Zapdir: supplied path '%s' is too long" % path]
 
 
+def not_valid(path):
+    return ["Zapdir: supplied path '%s' is not valid" % path]
+
+
 LONGEST = "D1\\" + "X" * 124
 TOO_LONG = "D1\\" + "X" * 125
 
-CASES = [
-    # Arguments and help requests: nothing is touched.
-    Case("no argument", TREE, [], 0, USAGE),
-    Case("help /?", TREE, ["/?"], 0, USAGE),
-    Case("help -?", TREE, ["-?"], 0, USAGE),
-    Case("help -h", TREE, ["-h"], 0, USAGE),
-    Case("help -H", TREE, ["-H"], 0, USAGE),
-    Case("help --help", TREE, ["--help"], 0, USAGE),
-    Case("help --HeLp", TREE, ["--HeLp"], 0, USAGE, cwd="D1"),
+# Habits from other programs: a switch ('/' and one character, or /HELP) or an
+# option (anything after '-') shows the usage, or the version, and touches
+# nothing, wherever it is typed. Each runs in D1, whose files a path taken for
+# a name would clear, and beside a root whose files a switch taken for a path
+# would clear.
+HABITS = ["/?", "/Y", "/S", "/Q", "/H", "/y", "//", "/HELP", "/help", "-?", "-h", "-H", "--help",
+          "--HeLp", "-rf", "-v", "-V", "-f", "-", "--", "--HEL", "-?X", "-x\\"]
+
+CASES = [Case("no argument", TREE, [], 0, USAGE)]
+CASES += [Case("habit %s" % habit, TREE, [habit], 0, USAGE, cwd="D1") for habit in HABITS]
+CASES += [
+    Case("habit --version", TREE, ["--version"], 0, VERSION, cwd="D1"),
+    Case("habit --VERSION", TREE, ["--VERSION"], 0, VERSION, cwd="D1"),
+    Case("habit -rf before a path", TREE, ["-rf", "D1\\"], 0, USAGE),
+    Case("habit /Y before a path", TREE, ["/Y", "D1\\"], 0, USAGE, cwd="D1"),
+    Case("habit: an unset variable gives an empty path", TREE, [""], 6, not_valid(""),
+         cwd="D1"),
+    Case("an empty path before a real one", TREE, ["", "D1\\"], 6, not_valid("")),
+    Case("a name beginning with '-' is named ./-x", ["-X", "D1/", "D1/B.TXT"], ["./-X"], 2,
+         ["Failed to remove directory '.'"], ["D1/", "D1/B.TXT"]),
+    Case("a dash inside a path is a path", ["D1/", "D1/-X"], ["D1\\-X"], 3, [], []),
     Case("help text inside a path is a path", ["D1/", "D1/B.TXT"], ["D1\\/?"], 3, [], []),
-    Case("a help request cut short is a name", TREE, ["--HEL"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
-    Case("a help request run on is a name", TREE, ["-?X"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
     Case("only the first argument counts", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"],
          ["D1\\", "D2\\"], 3, [], ["D2/", "D2/C.TXT"]),
     # The length limit: 127 characters go on, 128 are refused untouched. A DOS
@@ -90,7 +105,6 @@ CASES = [
     Case("128 characters", TREE, [TOO_LONG], 6, too_long(TOO_LONG), only="host"),
     # The directory part: what is cleared.
     Case("bare name clears the current directory", TREE, ["NAME"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
-    Case("empty argument clears the current directory", TREE, [""], 1, [], ["A.TXT", "D1/"], cwd="D1"),
     Case("drive alone clears the current directory", TREE, ["{drive}NAME"], 1, [], ["A.TXT", "D1/"],
          cwd="D1"),
     Case("trailing separator names the directory", TREE, ["D1\\"], 3, [], ["A.TXT"]),
@@ -161,6 +175,11 @@ CASES += [
          ["D1/", "D1/A\\B", "D1/A/", "D1/A/B"], ["D1\\"], 2,
          ["Failed to remove directory 'D1'"], ["D1/", "D1/A/", "D1/A/B", "D1/A\\B"],
          only="host"),
+    # A message is one line, whatever bytes a name holds.
+    Case("a control character in a name is shown as ?", ["D1/", "D1/A\nB\x1b:r"], ["D1\\"], 4,
+         ["Failed to delete file 'D1\\A?B?'"], only="native"),
+    Case("control characters in the path are shown as ?", TREE, ["NO\x01DIR\x7f\\F"], 2,
+         ["Failed to remove directory 'NO?DIR?'"], only="native"),
     Case("names with blanks", ["D 1/", "D 1/B C.TXT"], ["D 1\\"], 3, [], [], only="host"),
     Case("write bit for the group only is not read-only", ["D1/", "D1/G.TXT:w"], ["D1\\"], 3,
          [], [], only="host"),
@@ -237,8 +256,12 @@ CASES += [
          ["Failed to delete file 'D 1\\RO'"], tail='D" "1\\', only="windows"),
     Case("backslashes not before a quote are literal", ["D1/", "D1/RO:r"], [], 4,
          ["Failed to delete file 'D1\\\\\\RO'"], tail="D1\\\\\\X", only="windows"),
-    Case("a backslash before a quote makes it literal", TREE, [], 2,
-         ["Failed to remove directory '\"'"], tail='\\"/?\\"', only="windows"),
+    Case("a backslash before a quote leaves it, which no path holds", TREE, [], 6,
+         not_valid('"/?"'), tail='\\"/?\\"', only="windows"),
+    Case("a quoted path ending in a backslash keeps the quote", ["D1/", "D1/OBJ/", "D1/OBJ/F"],
+         [], 6, not_valid('D1\\OBJ"'), tail='"D1\\OBJ\\"', only="windows"),
+    Case("a doubled backslash before the closing quote is the separator",
+         ["D1/", "D1/OBJ/", "D1/OBJ/F"], [], 3, [], [], tail='"D1\\OBJ\\\\"', only="windows"),
     Case("a quoted help request", TREE, [], 0, USAGE, tail='"/?"', only="windows"),
     Case("a tab separates arguments", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"], [], 3, [],
          ["D2/", "D2/C.TXT"], tail="D1\\\tD2\\", only="windows"),

@@ -3,10 +3,11 @@
 #pragma once
 
 enum ExitStatus : int {
-    usage_shown = 0,          // no path given, or help asked for
+    usage_shown = 0,          // no path given, or the usage or version asked for
     no_directory_named = 1,   // files deleted, the path named no directory
     no_directory_removed = 2, // files deleted, the first removal failed
     directories_removed = 3,  // files deleted, at least one directory removed
     file_not_deleted = 4,     // a found file could not be deleted
-    path_too_long = 6,        // the path is 128 characters or longer
+    path_too_long = 6,        // the path is 128 characters or longer, or cut
+    path_not_valid = 6,       // the path is empty, or holds what no name can
 };

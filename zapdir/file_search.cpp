@@ -1,17 +1,9 @@
 #include "file_search.h"
 
-#include "exit_status.h"
+#include "message.h"
 #include "path_parts.h"
 
-#include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
-
-void refuse_path(const char* path)
-{
-    printf("Zapdir: supplied path '%s' is too long\n", path);
-    exit(path_too_long);
-}
 
 namespace {
 
@@ -29,10 +21,10 @@ int16_t search(bool first, const char* pattern, unsigned char attributes,
 
     dosfs::TransferArea saved = dosfs::transfer_area();
     dosfs::set_transfer_area(record);
-    bool found = first ? dosfs::find_first(pattern, attributes) : dosfs::find_next();
+    dosfs::Search found = first ? dosfs::find_first(pattern, attributes) : dosfs::find_next();
     dosfs::set_transfer_area(saved);
-    if (!found)
-        return 0;
+    if (found != dosfs::Search::found)
+        return static_cast<int16_t>(found);
 
     const char* entry = dosfs::found_name(record);
     int16_t i = 0;

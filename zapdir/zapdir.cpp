@@ -5,10 +5,10 @@
 #include "dosfs.h"
 #include "exit_status.h"
 #include "file_search.h"
+#include "message.h"
 #include "path_parts.h"
 
 #include <stdint.h>
-#include <stdio.h>
 #include <string.h>
 
 namespace {
@@ -17,65 +17,81 @@ constexpr int16_t longest_path = 127;
 constexpr int16_t pattern_size = 132;
 constexpr int16_t name_capacity = pattern_size + dosfs::name_max;
 
-// Three pieces: the program, its exit statuses, the help request. The text
-// holds no conversion, so it is its own format.
+// A directory that another program keeps filling cannot hold the run longer.
+constexpr int16_t most_passes = 32;
+
+// Three pieces: the program, its exit statuses, the requests that are no
+// path. The text holds no conversion.
 void show_usage()
 {
-    printf("Usage:  Zapdir path\n"
-           "               Remove all files in the indicated directory,\n"
-           "               and remove all directories on the path.\n"
-           "\n"
-           "    Note:      Any filename specified in 'path' is ignored:\n"
-           "               removes ALL files in the given directory.\n"
-           "\n"
-           "Exit status:   0: no file or directory specified.\n"
-           "               1: files deleted but no directory specified.\n"
-           "               2: files deleted but no directories removed.\n"
-           "               3: files and at least one directory removed.\n"
-           "               4: failed to delete all files in directory.\n"
-           "               6: error in supplied path.\n"
-           "\n"
-           "Zapdir /? (or -?, -h, --help) shows this text and touches no file.\n");
+    print_message("Usage:  Zapdir path\n"
+                  "               Remove all files in the indicated directory,\n"
+                  "               and remove all directories on the path.\n"
+                  "\n"
+                  "    Note:      Any filename specified in 'path' is ignored:\n"
+                  "               removes ALL files in the given directory.\n"
+                  "\n"
+                  "Exit status:   0: no file or directory specified.\n"
+                  "               1: files deleted but no directory specified.\n"
+                  "               2: files deleted but no directories removed.\n"
+                  "               3: files and at least one directory removed.\n"
+                  "               4: failed to delete all files in directory.\n"
+                  "               6: error in supplied path.\n"
+                  "\n"
+                  "Switches (/?) and options (-h, --version) touch no file; name -x as ./-x\n",
+                  "");
 }
 
-constexpr char lower_case(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
+enum Request : unsigned char { path_given, usage_asked, version_asked };
 
-// "/?" is how DOS users ask any program for help; taken as a path it would
-// clear the root directory.
-bool is_help_request(const char* argument)
+// Whether text is word, which is in lower case, in any case.
+bool same_word(const char* text, const char* word)
 {
-    // End to end in one string, each ended by its NUL: no table of pointers.
-    static constexpr char requests[] = "/?\0-?\0-h\0--help";
-    for (const char* request = requests; request != requests + sizeof requests;) {
-        const char* a = argument;
-        while (lower_case(*a) == *request) {
-            if (*request == '\0')
-                return true;
-            ++a;
-            ++request;
-        }
-        while (*request++ != '\0') {
-        }
+    for (; *text != '\0'; ++text, ++word) {
+        char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
+        if (c != *word)
+            return false;
     }
-    return false;
+    return *word == '\0';
+}
+
+// A switch ('/' and one character, or /HELP) and an option (anything after
+// '-') are habits from other programs, never paths: taken as paths, "/Y"
+// would clear the root directory and "-rf" the current one.
+Request request(const char* argument)
+{
+    if (argument[0] == '-')
+        return same_word(argument, "--version") ? version_asked : usage_asked;
+    if (argument[0] == '/' &&
+        ((argument[1] != '\0' && argument[2] == '\0') || same_word(argument + 1, "help")))
+        return usage_asked;
+    return path_given;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || is_help_request(argv[1])) {
+    Request asked = argc < 2 ? usage_asked : request(argv[1]);
+    if (asked == version_asked) {
+        print_message("Zapdir " PROJECT_VERSION "\n", "");
+        return usage_shown;
+    }
+    if (asked == usage_asked) {
         show_usage();
         return usage_shown;
     }
-    if (strlen(argv[1]) > longest_path)
-        refuse_path(argv[1]);
+    // Only the last argument can have lost its end, and only the first counts.
+    const char* argument = argv[1];
+    if (strlen(argument) > longest_path || (argc == 2 && dosfs::command_line_cut()))
+        refuse_path(argument);
+    if (argument[0] == '\0' || !dosfs::valid_path(argument)) {
+        print_message("Zapdir: supplied path '%s' is not valid\n", argument);
+        return path_not_valid;
+    }
 
     char pattern[pattern_size];
-    strcpy(pattern, argv[1]);
+    strcpy(pattern, argument);
     int16_t p = directory_part_length(pattern);
     char* wildcard = pattern + p;
     wildcard[0] = '*';
@@ -83,14 +99,24 @@ int main(int argc, char** argv)
     wildcard[2] = '*';
     wildcard[3] = '\0';
 
-    // Each file is deleted as soon as it is found, so no list of names is kept.
+    // Each file is deleted as soon as it is found, so no list of names is
+    // kept. A pass that deleted something is followed by a fresh search, as
+    // where entries are renumbered while others go (the emulator's host
+    // folders) one pass skips some. A listing that cannot be read may hide
+    // files that stay, so it fails as a deletion does.
     dosfs::SearchRecord record;
     char name[name_capacity];
-    for (int16_t found = first_file_name(pattern, dosfs::plain_files, record, name_capacity, name);
-         found; found = next_file_name(pattern, record, name_capacity, name)) {
-        if (!dosfs::delete_file(name)) {
-            printf("Failed to delete file '%s'\n", name);
-            return file_not_deleted;
+    bool deleted = true;
+    for (int16_t pass = 0; deleted && pass < most_passes; ++pass) {
+        deleted = false;
+        for (int16_t found =
+                 first_file_name(pattern, dosfs::plain_files, record, name_capacity, name);
+             found != 0; found = next_file_name(pattern, record, name_capacity, name)) {
+            if (found < 0 || !dosfs::delete_file(name)) {
+                print_message("Failed to delete file '%s'\n", found < 0 ? pattern : name);
+                return file_not_deleted;
+            }
+            deleted = true;
         }
     }
 
@@ -101,7 +127,7 @@ int main(int argc, char** argv)
         pattern[c] = '\0';
         if (!dosfs::remove_directory(pattern)) {
             if (status == no_directory_named) {
-                printf("Failed to remove directory '%s'\n", pattern);
+                print_message("Failed to remove directory '%s'\n", pattern);
                 status = no_directory_removed;
             }
             break;

@@ -112,7 +112,7 @@ void set_transfer_area(SearchRecord& record)
 // AX = 4E00h, CX = attributes, DS:DX = pattern; a resident APPEND reads AL.
 // Returns carry set on failure and AX = error code; the transfer area gets
 // the record.
-bool find_first(const char* pattern, unsigned char attributes)
+Search find_first(const char* pattern, unsigned char attributes)
 {
     bool failed;
     uint16_t error;
@@ -121,12 +121,12 @@ bool find_first(const char* pattern, unsigned char attributes)
                  : "=@ccc"(failed), "=a"(error)
                  : "c"(static_cast<uint16_t>(attributes)), "d"(pattern)
                  : "memory");
-    return !failed;
+    return failed ? Search::none : Search::found;
 }
 
 // AH = 4Fh. Returns carry set on failure and AX = error code; the transfer
 // area gets the next entry.
-bool find_next()
+Search find_next()
 {
     bool failed;
     uint16_t error;
@@ -135,7 +135,7 @@ bool find_next()
                  : "=@ccc"(failed), "=a"(error)
                  :
                  : "memory");
-    return !failed;
+    return failed ? Search::none : Search::found;
 }
 
 const char* found_name(const SearchRecord& record)
@@ -156,6 +156,25 @@ bool delete_file(const char* name)
 bool remove_directory(const char* path)
 {
     return dos_path_call<0x3a>(path);
+}
+
+bool valid_path(const char* path)
+{
+    for (; *path != '\0'; ++path) {
+        if (*path == '"')
+            return false;
+    }
+    return true;
+}
+
+// The tail's length byte at PSP:80h and its text after it, still as DOS left
+// them: the programs read this before their first find call, which writes
+// its record over them.
+bool command_line_cut()
+{
+    const unsigned char length = *reinterpret_cast<const volatile unsigned char*>(0x80);
+    const char last = reinterpret_cast<const volatile char*>(0x81)[length - 1];
+    return length >= 126 && last != ' ' && last != '\t';
 }
 
 } // namespace dosfs

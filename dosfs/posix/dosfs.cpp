@@ -79,11 +79,11 @@ bool wanted_kind(SearchRecord& record, const dirent& entry, unsigned char attrib
 
 // A name holding a backslash is never returned: in a DOS path it would name
 // another file.
-bool find_entry(SearchRecord& record)
+Search find_entry(SearchRecord& record)
 {
     unsigned char attributes = record.attributes;
     if (record.directory == nullptr)
-        return false;
+        return Search::none;
     while (const dirent* entry = readdir(record.directory)) {
         const char* name = entry->d_name;
         if (name[0] == '.' &&
@@ -95,11 +95,11 @@ bool find_entry(SearchRecord& record)
             continue;
         record.name = name;
         last_found = &record;
-        return true;
+        return Search::found;
     }
     closedir(record.directory);
     record.directory = nullptr;
-    return false;
+    return Search::none;
 }
 
 // The search whose last found entry host names, if it is still open: host is
@@ -149,17 +149,17 @@ void set_transfer_area(TransferArea saved)
     current_area = saved;
 }
 
-bool find_first(const char* pattern, unsigned char attributes)
+Search find_first(const char* pattern, unsigned char attributes)
 {
     SearchRecord& record = *current_area;
     record.directory = nullptr;
     char host[PATH_MAX];
     if (!host_path(pattern, host))
-        return false;
+        return Search::none;
     char* wildcard = strrchr(host, '/');
     wildcard = wildcard == nullptr ? host : wildcard + 1;
     if (strlen(wildcard) > static_cast<size_t>(name_max))
-        return false;
+        return Search::none;
     strcpy(record.wildcard, wildcard);
     // The directory part keeps its closing slash, which opendir accepts, so
     // that it and a found name make the entry's full host path.
@@ -171,7 +171,7 @@ bool find_first(const char* pattern, unsigned char attributes)
     return find_entry(record);
 }
 
-bool find_next()
+Search find_next()
 {
     return find_entry(*current_area);
 }
@@ -212,6 +212,18 @@ bool remove_directory(const char* path)
 {
     char host[PATH_MAX];
     return host_path(path, host) && rmdir(host) == 0;
+}
+
+// A POSIX name may hold any byte but the slash.
+bool valid_path(const char*)
+{
+    return true;
+}
+
+// The system hands over every argument whole.
+bool command_line_cut()
+{
+    return false;
 }
 
 } // namespace dosfs

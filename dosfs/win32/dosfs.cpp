@@ -148,17 +148,17 @@ bool wanted(const WIN32_FIND_DATAW& entry, unsigned char attributes)
 
 // Goes on from entry, which a find call filled when found is true, to the
 // first wanted entry; the search is closed when none is left.
-bool take_entry(SearchRecord& record, WIN32_FIND_DATAW& entry, bool found)
+Search take_entry(SearchRecord& record, WIN32_FIND_DATAW& entry, bool found)
 {
     while (found) {
         if (wanted(entry, record.attributes) &&
             to_utf8(entry.cFileName, record.name, sizeof record.name))
-            return true;
+            return Search::found;
         found = FindNextFileW(record.handle, &entry) != 0;
     }
     FindClose(record.handle);
     record.handle = nullptr;
-    return false;
+    return Search::none;
 }
 
 bool append(size_t& n, const wchar_t* text)
@@ -264,27 +264,27 @@ void set_transfer_area(TransferArea saved)
     current_area = saved;
 }
 
-bool find_first(const char* pattern, unsigned char attributes)
+Search find_first(const char* pattern, unsigned char attributes)
 {
     SearchRecord& record = *current_area;
     record.handle = nullptr;
     record.attributes = attributes;
     if (!to_wide(pattern, wide, longest_path))
-        return false;
+        return Search::none;
     WIN32_FIND_DATAW entry;
     HANDLE handle = FindFirstFileExW(wide, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
     if (handle == INVALID_HANDLE_VALUE)
-        return false;
+        return Search::none;
     record.handle = handle;
     return take_entry(record, entry, true);
 }
 
-bool find_next()
+Search find_next()
 {
     SearchRecord& record = *current_area;
     if (record.handle == nullptr)
-        return false;
+        return Search::none;
     WIN32_FIND_DATAW entry;
     return take_entry(record, entry, FindNextFileW(record.handle, &entry) != 0);
 }
@@ -348,6 +348,22 @@ bool remove_directory(const char* path)
         current.nFileIndexLow == target.nFileIndexLow)
         return false;
     return RemoveDirectoryW(device) != 0;
+}
+
+// A double quote left in an argument is a quoting slip, never part of a name.
+bool valid_path(const char* path)
+{
+    for (; *path != '\0'; ++path) {
+        if (*path == '"')
+            return false;
+    }
+    return true;
+}
+
+// Windows hands over the whole command line, however long.
+bool command_line_cut()
+{
+    return false;
 }
 
 } // namespace dosfs

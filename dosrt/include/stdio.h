@@ -12,5 +12,6 @@ extern FILE standard_output;
 // Only "%s" and literal text are understood; each '\n' is written as CR LF.
 // The programs never read the count of characters, so none is returned.
 void printf(const char* format, ...);
+int putchar(int c);
 int fflush(FILE* stream);
 }

@@ -26,6 +26,7 @@ import tempfile
 
 LONGEST = 127
 TOO_LONG = "Zapdir: supplied path '%s' is too long\n"
+NOT_VALID = "Zapdir: supplied path '' is not valid\n"
 
 
 def identity(status):
@@ -297,6 +298,9 @@ def check_case(zapdir, case_dir, rng):
         if code != 6 or gone or out != TOO_LONG % argument:
             faults.append("status %d, output %r for a path of %d characters"
                           % (code, out, len(argument)))
+    elif argument == "":
+        if code != 6 or gone or out != NOT_VALID:
+            faults.append("status %d, output %r for an empty path" % (code, out))
     elif code == 4:
         messages = ["Failed to delete file '%s'\n" % (part + name) for name in read_only_left]
         if out not in messages:

@@ -11,17 +11,17 @@ namespace {
 SearchRecord default_area;
 TransferArea current_area = &default_area;
 
-bool take_name()
+Search take_name()
 {
     SearchRecord& record = *current_area;
     script.area_during_find = current_area;
     const char* name = script.names[record.position];
     if (name == nullptr)
-        return false;
+        return Search::none;
     ++record.position;
     strncpy(record.name, name, sizeof record.name - 1);
     record.name[sizeof record.name - 1] = '\0';
-    return true;
+    return Search::found;
 }
 
 } // namespace
@@ -41,14 +41,14 @@ void set_transfer_area(TransferArea saved)
     current_area = saved;
 }
 
-bool find_first(const char* pattern, unsigned char)
+Search find_first(const char* pattern, unsigned char)
 {
     script.last_pattern = pattern;
     current_area->position = 0;
-    return !script.fail_first && take_name();
+    return script.fail_first ? Search::none : take_name();
 }
 
-bool find_next()
+Search find_next()
 {
     return take_name();
 }

@@ -81,7 +81,7 @@ fflush:
     push    %ebx
     call    write_buffer
     pop     %ebx
-    neg     %ax
+    neg     %cx
     sbb     %eax, %eax
     retl
 
@@ -115,12 +115,11 @@ put_byte:
 
 // 40h: AH = 40h, BX = handle, CX = count, DS:DX = bytes. Returns carry set
 // on failure and AX = error code, else AX = bytes written. Empties the
-// buffer and leaves AX = 0 when every byte was written. Changes BX, CX, DX.
+// buffer and leaves CX = 0 when every byte was written. Changes AX, BX, DX.
 // An empty buffer makes no call: 40h with CX = 0 cuts the file at the
-// handle's position, which a parent's open file inherited as standard output
-// would not survive.
+// handle's position, which would cut a parent's open file that the program
+// inherited as its standard output.
 write_buffer:
-    xor     %ax, %ax
     xor     %cx, %cx
     xchg    %cx, buffer_used
     jcxz    written
@@ -129,7 +128,7 @@ write_buffer:
     mov     $0x40, %ah
     int     $0x21
     jc      written
-    sub     %cx, %ax
+    sub     %ax, %cx
 written:
     ret
 

@@ -8,6 +8,5 @@ enum ExitStatus : int {
     no_directory_removed = 2, // files deleted, the first removal failed
     directories_removed = 3,  // files deleted, at least one directory removed
     file_not_deleted = 4,     // a found file could not be deleted
-    path_too_long = 6,        // the path is 128 characters or longer, or cut
-    path_not_valid = 6,       // the path is empty, or holds what no name can
+    path_refused = 6,         // the path is too long, cut, empty or not valid
 };

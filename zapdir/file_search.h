@@ -10,7 +10,7 @@
 // Each returns 1 with the full name in name, or 0 with the directory part
 // alone there; -1, also with the directory part alone, when the listing could
 // not be read to its end (never on DOS). A capacity without room for the
-// longest name ends the program as refuse_path does.
+// longest name ends the program: the path is too long.
 int16_t first_file_name(const char* pattern, unsigned char attributes, dosfs::SearchRecord& record,
                         int16_t capacity, char* name);
 int16_t next_file_name(const char* pattern, dosfs::SearchRecord& record, int16_t capacity,

@@ -20,8 +20,9 @@ void print_message(const char* format, const char* name)
     }
 }
 
-void refuse_path(const char* path)
+void refuse_path(const char* path, const char* why)
 {
-    print_message("Zapdir: supplied path '%s' is too long\n", path);
-    exit(path_too_long);
+    print_message("Zapdir: supplied path '%s' is ", path);
+    print_message(why, "");
+    exit(path_refused);
 }

@@ -6,5 +6,6 @@
 // line of output.
 void print_message(const char* format, const char* name);
 
-// Prints the too-long message for path and ends the program with status 6.
-[[noreturn]] void refuse_path(const char* path);
+// Prints that path is refused, why ("too long\n" or "not valid\n", the end of
+// the line) and ends the program with status 6.
+[[noreturn]] void refuse_path(const char* path, const char* why);

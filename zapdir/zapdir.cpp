@@ -44,15 +44,16 @@ void show_usage()
 
 enum Request : unsigned char { path_given, usage_asked, version_asked };
 
-// Whether text is word, which is in lower case, in any case.
+// Whether text is word, made of lower-case letters, '-' and '/', in any case.
+// Setting bit 5 makes a capital letter small and leaves the rest of word's
+// characters as they are; the NUL it turns into a blank, which no word holds.
 bool same_word(const char* text, const char* word)
 {
-    for (; *text != '\0'; ++text, ++word) {
-        char c = *text >= 'A' && *text <= 'Z' ? static_cast<char>(*text - 'A' + 'a') : *text;
-        if (c != *word)
-            return false;
+    while ((*text | 0x20) == *word) {
+        ++text;
+        ++word;
     }
-    return *word == '\0';
+    return *text == '\0' && *word == '\0';
 }
 
 // A switch ('/' and one character, or /HELP) and an option (anything after
@@ -60,12 +61,13 @@ bool same_word(const char* text, const char* word)
 // would clear the root directory and "-rf" the current one.
 Request request(const char* argument)
 {
-    if (argument[0] == '-')
-        return same_word(argument, "--version") ? version_asked : usage_asked;
-    if (argument[0] == '/' &&
-        ((argument[1] != '\0' && argument[2] == '\0') || same_word(argument + 1, "help")))
+    char kind = argument[0];
+    if (kind == '/' && argument[1] != '\0' && argument[2] == '\0')
         return usage_asked;
-    return path_given;
+    bool named = same_word(argument, kind == '-' ? "--version" : "/help");
+    if (kind == '-')
+        return named ? version_asked : usage_asked;
+    return named ? usage_asked : path_given;
 }
 
 } // namespace
@@ -84,11 +86,9 @@ int main(int argc, char** argv)
     // Only the last argument can have lost its end, and only the first counts.
     const char* argument = argv[1];
     if (strlen(argument) > longest_path || (argc == 2 && dosfs::command_line_cut()))
-        refuse_path(argument);
-    if (argument[0] == '\0' || !dosfs::valid_path(argument)) {
-        print_message("Zapdir: supplied path '%s' is not valid\n", argument);
-        return path_not_valid;
-    }
+        refuse_path(argument, "too long\n");
+    if (argument[0] == '\0' || !dosfs::valid_path(argument))
+        refuse_path(argument, "not valid\n");
 
     char pattern[pattern_size];
     strcpy(pattern, argument);

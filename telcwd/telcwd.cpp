@@ -18,14 +18,16 @@ int main()
 
     // A directory that cannot be named (removed while in use) is reported as
     // such rather than replaced by a guess.
-    if (!dosfs::current_directory(drive + 1, work + 3)) {
-        printf("Telcwd: the current directory cannot be read\n");
-        return directory_unknown;
-    }
-
     char line[sizeof work + 1];
-    strncpy(line, work, sizeof line - 1);
-    line[sizeof line - 1] = '\0';
-    printf("Telcwd: %s\n", line);
-    return fflush(stdout) == 0 ? directory_reported : output_failed;
+    const char* shown = "the current directory cannot be read";
+    bool known = dosfs::current_directory(drive + 1, work + 3);
+    if (known) {
+        strncpy(line, work, sizeof line - 1);
+        line[sizeof line - 1] = '\0';
+        shown = line;
+    }
+    printf("Telcwd: %s\n", shown);
+    if (!known)
+        return directory_unknown;
+    return fflush(stdout) != 0 ? output_failed : directory_reported;
 }

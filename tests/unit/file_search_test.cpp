@@ -15,7 +15,7 @@ struct FileSearch : testing::Test {
     void SetUp() override
     {
         memset(name, 'x', sizeof name);
-        dosfs::script = {none, false, nullptr, nullptr};
+        dosfs::script = {none, false, nullptr};
     }
 };
 

@@ -18,7 +18,6 @@ using TransferArea = SearchRecord*;
 struct Script {
     const char* const* names; // found names, ending with nullptr
     bool fail_first;
-    const char* last_pattern;
     SearchRecord* area_during_find;
 };
 extern Script script;

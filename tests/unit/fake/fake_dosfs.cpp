@@ -41,9 +41,8 @@ void set_transfer_area(TransferArea saved)
     current_area = saved;
 }
 
-Search find_first(const char* pattern, unsigned char)
+Search find_first(const char*, unsigned char)
 {
-    script.last_pattern = pattern;
     current_area->position = 0;
     return script.fail_first ? Search::none : take_name();
 }

@@ -74,6 +74,9 @@ def not_valid(path):
 
 LONGEST = "D1\\" + "X" * 124
 TOO_LONG = "D1\\" + "X" * 125
+# Every character of this one is directory part, so its wildcard and every
+# name found in it go after all 127 of them.
+DEEPEST = "D1\\" + "X" * 123 + "\\"
 
 # Habits from other programs: a switch ('/' and one character, or /HELP) or an
 # option (anything after '-') shows the usage, or the version, and touches
@@ -103,6 +106,12 @@ CASES += [
     # command tail cannot carry either.
     Case("127 characters", TREE, [LONGEST], 3, [], ["A.TXT"], only="host"),
     Case("128 characters", TREE, [TOO_LONG], 6, too_long(TOO_LONG), only="host"),
+    Case("127 characters, all of them directory part",
+         ["A.TXT", "D1/", "D1/%s/" % ("X" * 123), "D1/%s/B.TXT" % ("X" * 123)], [DEEPEST], 3, [],
+         ["A.TXT"], only="host"),
+    Case("127 characters of directory part and a file that stays",
+         ["D1/", "D1/%s/" % ("X" * 123), "D1/%s/RO.TXT:r" % ("X" * 123)], [DEEPEST], 4,
+         ["Failed to delete file '%sRO.TXT'" % DEEPEST], only="host"),
     # The directory part: what is cleared.
     Case("bare name clears the current directory", TREE, ["NAME"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
     Case("drive alone clears the current directory", TREE, ["{drive}NAME"], 1, [], ["A.TXT", "D1/"],

@@ -12,6 +12,9 @@ only: None for every build, "native", "dos" or "windows" for one of them,
 "host" for the two with long names (native and windows).
 tail: for a Windows case, the raw command-line tail that the program gets
 instead of args, to test how the C runtime splits it.
+xfail: for a Windows case, a known fault of Wine: the expectation is what
+Windows does, the fault what Wine gives instead, which the Wine run reports
+as an expected failure and, once Wine no longer gives it, as a failure.
 The Windows runs are under Wine, whose view of the host's entries differs
 from the native programs' (measured, Wine 8): a dot-file is hidden, a file
 that nobody may write is read-only, a FIFO and a link to a file look like
@@ -34,6 +37,17 @@ class Case:
     only: str = None
     many: tuple = None  # (directory, count): that many empty files besides the fixture
     tail: str = None
+    xfail: "KnownFault" = None
+
+
+@dataclass
+class KnownFault:
+    """Why a platform fails a case, and the status, output and entries left
+    (None: nothing changed) that it gives instead."""
+    reason: str
+    status: int
+    output: list
+    left: list = None
 
 
 def split_entry(entry):
@@ -235,11 +249,11 @@ CASES += [
 CASES += [
     Case("FIFO looks like a file that cannot be deleted", ["D1/", "D1/PIPE:p"], ["D1\\"], 4,
          ["Failed to delete file 'D1\\PIPE'"], only="windows"),
-    # Wine's DeleteFileW follows the link and deletes its target (Windows
-    # deletes the link); this records that, so that a change in Wine shows.
-    Case("Wine deletes the target of a link to a file, not the link",
-         ["OUT.TXT", "D1/", "D1/LINK:l=../OUT.TXT"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/LINK"], only="windows"),
+    Case("link to a file goes, its target stays, as on Windows",
+         ["OUT.TXT", "D1/", "D1/LINK:l=../OUT.TXT"], ["D1\\"], 3, [], ["OUT.TXT"],
+         only="windows",
+         xfail=KnownFault("Wine 8's DeleteFileW deletes the target of a symbolic link", 2,
+                          ["Failed to remove directory 'D1'"], ["D1/", "D1/LINK"])),
     Case("link to a directory is a directory, so it stays",
          ["OUT/", "OUT/KEEP.TXT", "D1/", "D1/LINK:l=../OUT"], ["D1\\"], 2,
          ["Failed to remove directory 'D1'"], only="windows"),

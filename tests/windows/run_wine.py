@@ -8,6 +8,7 @@ row has a tail is started by launch.exe with that raw command-line tail, so
 that the C runtime's own splitting is what is tested.
 Usage: run_wine.py WINDOWS_BUILD_DIR   (which holds zapdir.exe, telcwd.exe, launch.exe)
 """
+import dataclasses
 import os
 import shutil
 import subprocess
@@ -104,7 +105,17 @@ def run_zapdir_case(wine, programs, base, index, case):
     else:
         run = wine.launch(programs["launch"], "", programs["zapdir"], case.tail, cwd)
     faults = check(run, case.status, crlf(fill(line) for line in case.output))
-    return faults + tree_faults(root, case, before)
+    faults += tree_faults(root, case, before)
+    known = case.xfail
+    if known is None:
+        return faults
+    if not faults:
+        return ["passes, though marked as failing (%s): remove the mark" % known.reason]
+    if check(run, known.status, crlf(fill(line) for line in known.output)) or \
+            tree_faults(root, dataclasses.replace(case, left=known.left), before):
+        return faults
+    print("XFAIL %s: %s" % (case.name, known.reason))
+    return []
 
 
 def telcwd_cases(wine, programs, base):

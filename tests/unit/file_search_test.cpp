@@ -75,6 +75,7 @@ TEST_F(FileSearch, TransferAreaPointsAtTheRecordOnlyDuringTheFind)
     first_file_name("D\\*.*", 0, record, 144, name);
     EXPECT_EQ(dosfs::script.area_during_find, &record);
     EXPECT_EQ(dosfs::transfer_area(), before);
+    dosfs::script.area_during_find = nullptr;
     next_file_name("D\\*.*", record, 144, name);
     EXPECT_EQ(dosfs::script.area_during_find, &record);
     EXPECT_EQ(dosfs::transfer_area(), before);

@@ -244,8 +244,9 @@ CASES += [
          ["ABCDEFGH.DIR\\12345678.123\\X"], 3, [], [], only="dos"),
     # On the emulator's host folders a pass skips files whose short aliases
     # are renumbered as others go; the searches after it find them. The run
-    # clears the current directory and removes none, since on a disk image
-    # the long names' entries that DOS does not see keep it from removal.
+    # clears the current directory and removes none: on a disk image the
+    # emulator keeps a directory that still holds the long names' own entries,
+    # which DOS never sees.
     Case("long names that one pass skips",
          ["D1/"] + ["D1/longfilename%d.txt" % i for i in range(20)], ["NAME"], 1, [], ["D1/"],
          cwd="D1", only="dos"),

@@ -12,6 +12,9 @@ only: None for every build, "native", "dos" or "windows" for one of them,
 "host" for the two with long names (native and windows).
 tail: for a Windows case, the raw command-line tail that the program gets
 instead of args, to test how the C runtime splits it.
+xfail: for a Windows case, a known fault of Wine: the expectation is what
+Windows does, the fault what Wine gives instead, which the Wine run reports
+as an expected failure and, once Wine no longer gives it, as a failure.
 The Windows runs are under Wine, whose view of the host's entries differs
 from the native programs' (measured, Wine 8): a dot-file is hidden, a file
 that nobody may write is read-only, a FIFO and a link to a file look like
@@ -34,6 +37,17 @@ class Case:
     only: str = None
     many: tuple = None  # (directory, count): that many empty files besides the fixture
     tail: str = None
+    xfail: "KnownFault" = None
+
+
+@dataclass
+class KnownFault:
+    """Why a platform fails a case, and the status, output and entries left
+    (None: nothing changed) that it gives instead."""
+    reason: str
+    status: int
+    output: list
+    left: list = None
 
 
 def split_entry(entry):
@@ -74,6 +88,9 @@ def not_valid(path):
 
 LONGEST = "D1\\" + "X" * 124
 TOO_LONG = "D1\\" + "X" * 125
+# Every character of this one is directory part, so its wildcard and every
+# name found in it go after all 127 of them.
+DEEPEST = "D1\\" + "X" * 123 + "\\"
 
 # Habits from other programs: a switch ('/' and one character, or /HELP) or an
 # option (anything after '-') shows the usage, or the version, and touches
@@ -103,6 +120,12 @@ CASES += [
     # command tail cannot carry either.
     Case("127 characters", TREE, [LONGEST], 3, [], ["A.TXT"], only="host"),
     Case("128 characters", TREE, [TOO_LONG], 6, too_long(TOO_LONG), only="host"),
+    Case("127 characters, all of them directory part",
+         ["A.TXT", "D1/", "D1/%s/" % ("X" * 123), "D1/%s/B.TXT" % ("X" * 123)], [DEEPEST], 3, [],
+         ["A.TXT"], only="host"),
+    Case("127 characters of directory part and a file that stays",
+         ["D1/", "D1/%s/" % ("X" * 123), "D1/%s/RO.TXT:r" % ("X" * 123)], [DEEPEST], 4,
+         ["Failed to delete file '%sRO.TXT'" % DEEPEST], only="host"),
     # The directory part: what is cleared.
     Case("bare name clears the current directory", TREE, ["NAME"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
     Case("drive alone clears the current directory", TREE, ["{drive}NAME"], 1, [], ["A.TXT", "D1/"],
@@ -219,6 +242,14 @@ CASES += [
     Case("12-character directory names", ["ABCDEFGH.DIR/", "ABCDEFGH.DIR/12345678.123/",
                                            "ABCDEFGH.DIR/12345678.123/ABCDEFGH.TXT"],
          ["ABCDEFGH.DIR\\12345678.123\\X"], 3, [], [], only="dos"),
+    # On the emulator's host folders a pass skips files whose short aliases
+    # are renumbered as others go; the searches after it find them. The run
+    # clears the current directory and removes none: on a disk image the
+    # emulator keeps a directory that still holds the long names' own entries,
+    # which DOS never sees.
+    Case("long names that one pass skips",
+         ["D1/"] + ["D1/longfilename%d.txt" % i for i in range(20)], ["NAME"], 1, [], ["D1/"],
+         cwd="D1", only="dos"),
 ]
 
 # Windows: Wine's own view of host entries, names that Win32 path rules would
@@ -226,11 +257,11 @@ CASES += [
 CASES += [
     Case("FIFO looks like a file that cannot be deleted", ["D1/", "D1/PIPE:p"], ["D1\\"], 4,
          ["Failed to delete file 'D1\\PIPE'"], only="windows"),
-    # Wine's DeleteFileW follows the link and deletes its target (Windows
-    # deletes the link); this records that, so that a change in Wine shows.
-    Case("Wine deletes the target of a link to a file, not the link",
-         ["OUT.TXT", "D1/", "D1/LINK:l=../OUT.TXT"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/LINK"], only="windows"),
+    Case("link to a file goes, its target stays, as on Windows",
+         ["OUT.TXT", "D1/", "D1/LINK:l=../OUT.TXT"], ["D1\\"], 3, [], ["OUT.TXT"],
+         only="windows",
+         xfail=KnownFault("Wine 8's DeleteFileW deletes the target of a symbolic link", 2,
+                          ["Failed to remove directory 'D1'"], ["D1/", "D1/LINK"])),
     Case("link to a directory is a directory, so it stays",
          ["OUT/", "OUT/KEEP.TXT", "D1/", "D1/LINK:l=../OUT"], ["D1\\"], 2,
          ["Failed to remove directory 'D1'"], only="windows"),

@@ -1,9 +1,12 @@
 """Runs Telcwd's table against a native Telcwd, then the host's own cases:
-the root, a removed current directory and a full standard output.
+the root, the longest current directory the host names and one past it, a
+removed current directory and a full standard output.
 Usage: run_telcwd_native.py TELCWD
 """
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -11,10 +14,41 @@ import tempfile
 from telcwd_cases import TELCWD_CASES
 
 
+# What a file that may grow to 8 bytes keeps of the line: a longer write
+# fails there as on a full disk.
+CUT_LINE = b"Telcwd: "
+
+
 def check(name, run, status, output, faults):
-    if run.returncode != status or run.stdout != output or run.stderr:
+    """Output None: a run whose output cannot be read back, judged by the rest."""
+    if (run.returncode != status or (output is not None and run.stdout != output)
+            or run.stderr):
         faults.append("%s: status %d, output %r, stderr %r; expected %d, %r"
-                      % (name, run.returncode, run.stdout, run.stderr[:200], status, output))
+                      % (name, run.returncode, run.stdout and run.stdout[-200:],
+                         run.stderr[:200], status, output and output[-200:]))
+
+
+def long_directory(base, length):
+    """Makes a directory whose absolute path is length characters long, past
+    what a path given to the system may hold; returns its parent, which is
+    short enough to enter, and its name."""
+    path = os.path.join(base, "LONG%d" % length)
+    os.mkdir(path)
+    while length - len(path) - 1 > 255:
+        path = os.path.join(path, "D" * 200)
+        os.mkdir(path)
+    name = "E" * (length - len(path) - 1)
+    parent = os.open(path, os.O_RDONLY)
+    try:
+        os.mkdir(name, dir_fd=parent)
+    finally:
+        os.close(parent)
+    return path, name
+
+
+def limit_file_size():
+    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+    resource.setrlimit(resource.RLIMIT_FSIZE, (len(CUT_LINE), len(CUT_LINE)))
 
 
 def main():
@@ -37,6 +71,18 @@ def main():
         run = subprocess.run([telcwd], cwd="/", capture_output=True)
         check("host root", run, 0, b"Telcwd: Z:\\\n", faults)
 
+        # The host names a current directory of up to PATH_MAX - 1 characters;
+        # a deeper one is reported as unreadable, never cut short.
+        for length, status, line in ((4095, 0, None),
+                                     (4096, 1, "Telcwd: the current directory cannot be read")):
+            parent, name = long_directory(base, length)
+            if line is None:
+                line = "Telcwd: Z:" + os.path.join(parent, name).replace("/", "\\")
+            run = subprocess.run([telcwd], cwd=parent, preexec_fn=lambda: os.chdir(name),
+                                 capture_output=True)
+            check("current directory of %d characters" % length, run, status,
+                  (line + "\n").encode(), faults)
+
         # A directory removed while in use has no name to print.
         gone = os.path.join(base, "GONE")
         os.mkdir(gone)
@@ -45,12 +91,20 @@ def main():
         check("removed current directory", run, 1,
               b"Telcwd: the current directory cannot be read\n", faults)
 
-        # A line that was not written is never reported as success.
+        # A line that was not written is never reported as success. Nothing
+        # that reaches /dev/full can be read back; a file that takes only the
+        # line's first bytes shows that the line was written and cut.
         with open("/dev/full", "wb") as full:
             run = subprocess.run([telcwd], cwd=base, stdout=full, stderr=subprocess.PIPE)
-        run.stdout = b""
-        check("full standard output", run, 2, b"", faults)
-        cases += 3
+        check("full standard output", run, 2, None, faults)
+        cut = os.path.join(base, "CUT.TXT")
+        with open(cut, "wb") as out:
+            run = subprocess.run([telcwd], cwd=base, stdout=out, stderr=subprocess.PIPE,
+                                 preexec_fn=limit_file_size)
+        with open(cut, "rb") as out:
+            run.stdout = out.read()
+        check("standard output full after %d bytes" % len(CUT_LINE), run, 2, CUT_LINE, faults)
+        cases += 6
     finally:
         shutil.rmtree(base)
     for fault in faults:

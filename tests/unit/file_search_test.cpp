@@ -9,13 +9,25 @@ namespace {
 
 constexpr const char* none[] = {nullptr};
 
+// The room a search needs beside "AB\": the longest name and its NUL.
+constexpr int16_t exact_room = 3 + dosfs::name_max + 1;
+
 struct FileSearch : testing::Test {
     dosfs::SearchRecord record{};
     char name[144];
     void SetUp() override
     {
         memset(name, 'x', sizeof name);
-        dosfs::script = {none, false, nullptr, nullptr};
+        dosfs::script = {none, false, nullptr};
+    }
+    // Whether every byte from capacity on is as SetUp left it.
+    bool untouched_from(int16_t capacity) const
+    {
+        for (size_t i = capacity; i < sizeof name; ++i) {
+            if (name[i] != 'x')
+                return false;
+        }
+        return true;
     }
 };
 
@@ -41,12 +53,18 @@ TEST_F(FileSearch, DriveWithoutSeparatorStaysInTheName)
     EXPECT_STREQ(name, "A.TXT");
 }
 
-TEST_F(FileSearch, NameIsCutAfterTwelveCharacters)
+// The caller sizes its buffer for the directory part and the longest name: a
+// search must accept that room and keep within it.
+TEST_F(FileSearch, LongestNameFitsTheRoomItNeedsAndNoMore)
 {
-    constexpr const char* names[] = {"ABCDEFGHIJKLMN", nullptr};
+    constexpr const char* names[] = {"ABCDEFGH.TXT", nullptr};
     dosfs::script.names = names;
-    ASSERT_EQ(first_file_name("D\\*.*", 0, record, 144, name), 1);
-    EXPECT_STREQ(name, "D\\ABCDEFGHIJKL");
+    ASSERT_EQ(first_file_name("AB\\*.*", 0, record, exact_room, name), 1);
+    EXPECT_STREQ(name, "AB\\ABCDEFGH.TXT");
+    EXPECT_TRUE(untouched_from(exact_room));
+    EXPECT_EQ(next_file_name("AB\\*.*", record, exact_room, name), 0);
+    EXPECT_STREQ(name, "AB\\");
+    EXPECT_TRUE(untouched_from(exact_room));
 }
 
 TEST_F(FileSearch, TransferAreaPointsAtTheRecordOnlyDuringTheFind)
@@ -57,24 +75,42 @@ TEST_F(FileSearch, TransferAreaPointsAtTheRecordOnlyDuringTheFind)
     first_file_name("D\\*.*", 0, record, 144, name);
     EXPECT_EQ(dosfs::script.area_during_find, &record);
     EXPECT_EQ(dosfs::transfer_area(), before);
+    dosfs::script.area_during_find = nullptr;
     next_file_name("D\\*.*", record, 144, name);
     EXPECT_EQ(dosfs::script.area_during_find, &record);
     EXPECT_EQ(dosfs::transfer_area(), before);
 }
 
-TEST_F(FileSearch, FailedFindLeavesTheDirectoryPartAndNulsTheRest)
+// A search that ends, or breaks off unreadable, at the first find or at a
+// later one, says which, leaves the directory part alone in the name (not the
+// name found before) and gives the transfer area back.
+TEST_F(FileSearch, EveryEndLeavesTheDirectoryPartAndTheTransferArea)
 {
-    dosfs::script.fail_first = true;
-    EXPECT_EQ(first_file_name("AB\\*.*", 0, record, 20, name), 0);
-    EXPECT_STREQ(name, "AB\\");
-    for (int i = 6; i < 20; ++i)
-        EXPECT_EQ(name[i], '\0') << i;
-    EXPECT_EQ(name[20], 'x');
-}
-
-TEST_F(FileSearch, RoomForThirteenMoreIsEnough)
-{
-    EXPECT_EQ(first_file_name("AB\\*.*", 0, record, 3 + 13, name), 0);
+    struct EndCase {
+        bool after_a_name;
+        bool unreadable;
+        int16_t answer;
+    };
+    const EndCase cases[] = {
+        {false, false, 0}, {false, true, -1}, {true, false, 0}, {true, true, -1}};
+    constexpr const char* one[] = {"A.TXT", nullptr};
+    dosfs::TransferArea before = dosfs::transfer_area();
+    for (const EndCase& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "after a name " << c.after_a_name << ", unreadable " << c.unreadable);
+        SetUp();
+        dosfs::script.names = c.after_a_name ? one : none;
+        dosfs::script.unreadable = c.unreadable;
+        int16_t answer = first_file_name("AB\\*.*", 0, record, exact_room, name);
+        if (c.after_a_name) {
+            ASSERT_EQ(answer, 1);
+            answer = next_file_name("AB\\*.*", record, exact_room, name);
+        }
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_STREQ(name, "AB\\");
+        EXPECT_TRUE(untouched_from(exact_room));
+        EXPECT_EQ(dosfs::transfer_area(), before);
+    }
 }
 
 // The message goes to standard output, which the dying child hands to stderr
@@ -85,13 +121,13 @@ TEST_F(FileSearch, LessRoomEndsTheProgramWithStatusSix)
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            first_file_name("AB\\*.*", 0, record, 3 + 12, name);
+            first_file_name("AB\\*.*", 0, record, exact_room - 1, name);
         },
         testing::ExitedWithCode(6), message);
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            next_file_name("AB\\*.*", record, 3 + 12, name);
+            next_file_name("AB\\*.*", record, exact_room - 1, name);
         },
         testing::ExitedWithCode(6), message);
 }

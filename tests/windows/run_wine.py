@@ -8,6 +8,7 @@ row has a tail is started by launch.exe with that raw command-line tail, so
 that the C runtime's own splitting is what is tested.
 Usage: run_wine.py WINDOWS_BUILD_DIR   (which holds zapdir.exe, telcwd.exe, launch.exe)
 """
+import dataclasses
 import os
 import shutil
 import subprocess
@@ -18,6 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from cases import CASES  # noqa: E402
 from run_native import KEEP, listing, make_fixture, remove_sandbox, tree_faults  # noqa: E402
+from run_telcwd_native import CUT_LINE, limit_file_size  # noqa: E402
 from telcwd_cases import TELCWD_CASES  # noqa: E402
 
 WANTED = (None, "host", "windows")
@@ -73,11 +75,12 @@ def crlf(lines):
 
 
 def check(run, status, output):
-    """The faults of a run against its expected status and output."""
+    """The faults of a run against its expected status and output; None for
+    an output that cannot be read back."""
     faults = []
     if run.returncode != status:
         faults.append("status %d, expected %d" % (run.returncode, status))
-    if run.stdout != output:
+    if output is not None and run.stdout != output:
         faults.append("output %r, expected %r" % (run.stdout[:400], output[:400]))
     if run.stderr:
         faults.append("stderr %r" % run.stderr[:400])
@@ -104,7 +107,17 @@ def run_zapdir_case(wine, programs, base, index, case):
     else:
         run = wine.launch(programs["launch"], "", programs["zapdir"], case.tail, cwd)
     faults = check(run, case.status, crlf(fill(line) for line in case.output))
-    return faults + tree_faults(root, case, before)
+    faults += tree_faults(root, case, before)
+    known = case.xfail
+    if known is None:
+        return faults
+    if not faults:
+        return ["passes, though marked as failing (%s): remove the mark" % known.reason]
+    if check(run, known.status, crlf(fill(line) for line in known.output)) or \
+            tree_faults(root, dataclasses.replace(case, left=known.left), before):
+        return faults
+    print("XFAIL %s: %s" % (case.name, known.reason))
+    return []
 
 
 def telcwd_cases(wine, programs, base):
@@ -133,12 +146,21 @@ def telcwd_cases(wine, programs, base):
     yield "UNC current directory", check(
         run, 1, crlf(["Telcwd: the current directory cannot be read"]))
 
-    # A line that was not written is never reported as success.
+    # A line that was not written is never reported as success: nothing that
+    # reaches /dev/full can be read back, a file that takes only the line's
+    # first bytes can.
     with open("/dev/full", "wb") as full:
         run = subprocess.run(["wine", telcwd], cwd=root, env=wine.env, stdout=full,
                              stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
-    run.stdout = b""
-    yield "full standard output", check(run, 2, b"")
+    yield "full standard output", check(run, 2, None)
+    cut = os.path.join(root, "CUT.TXT")
+    with open(cut, "wb") as out:
+        run = subprocess.run(["wine", telcwd], cwd=root, env=wine.env, stdout=out,
+                             stderr=subprocess.PIPE, preexec_fn=limit_file_size,
+                             timeout=RUN_TIMEOUT)
+    with open(cut, "rb") as out:
+        run.stdout = out.read()
+    yield "standard output full after %d bytes" % len(CUT_LINE), check(run, 2, CUT_LINE)
 
     # A directory removed while in use has no name to print.
     gone = os.path.join(root, "GONE")

@@ -9,16 +9,15 @@ inline constexpr int directory_answer_size = 64;
 
 struct SearchRecord {
     int position;
-    char name[16];
+    char name[name_max + 1];
 };
 
 using TransferArea = SearchRecord*;
 
 // What the script answers and what it saw.
 struct Script {
-    const char* const* names; // found names, ending with nullptr
-    bool fail_first;
-    const char* last_pattern;
+    const char* const* names; // found names of at most name_max, ending with nullptr
+    bool unreadable;          // the listing breaks off after the names instead of ending
     SearchRecord* area_during_find;
 };
 extern Script script;

@@ -17,10 +17,10 @@ Search take_name()
     script.area_during_find = current_area;
     const char* name = script.names[record.position];
     if (name == nullptr)
-        return Search::none;
+        return script.unreadable ? Search::unreadable : Search::none;
     ++record.position;
-    strncpy(record.name, name, sizeof record.name - 1);
-    record.name[sizeof record.name - 1] = '\0';
+    strncpy(record.name, name, name_max);
+    record.name[name_max] = '\0';
     return Search::found;
 }
 
@@ -41,11 +41,10 @@ void set_transfer_area(TransferArea saved)
     current_area = saved;
 }
 
-Search find_first(const char* pattern, unsigned char)
+Search find_first(const char*, unsigned char)
 {
-    script.last_pattern = pattern;
     current_area->position = 0;
-    return script.fail_first ? Search::none : take_name();
+    return take_name();
 }
 
 Search find_next()

@@ -206,8 +206,9 @@ def freedos_package(checks, archive, version, usage, base):
 
     lsm = open(os.path.join(folder, "APPINFO", "ZAPDIR.LSM"), "rb").read().decode("ascii")
     lines = lsm.split("\r\n")
-    fields = dict(line.split(":", 1) for line in lines[1:-2])
-    faults = []
+    body = lines[1:-2]
+    fields = dict(line.split(":", 1) for line in body if ":" in line)
+    faults = ["line %r is no field" % line for line in body if ":" not in line]
     if lines[0] != "Begin3" or lines[-2:] != ["End", ""]:
         faults.append("not Begin3 ... End: %r" % lsm[:40])
     if list(fields) != LSM_FIELDS:

@@ -36,10 +36,11 @@ foreach(file ${compressed})
                      VERBATIM)
   list(APPEND gzipped ${file}.gz)
 endforeach()
-add_custom_target(manual_pages ALL DEPENDS ${gzipped})
+add_custom_target(compressed_documents ALL DEPENDS ${gzipped})
 
 # Debian's copyright file, machine-readable, with the licence's own text.
-file(READ LICENSE licence)
+file(READ ${CMAKE_SOURCE_DIR}/LICENSE licence)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
 string(REGEX MATCH "Copyright \\(c\\) ([^\n]+)" _ "${licence}")
 set(copyright_holder ${CMAKE_MATCH_1})
 string(REGEX REPLACE "^.*\n\n(Permission)" "\\1" licence_terms "${licence}")
@@ -111,7 +112,7 @@ if(DPKG_SHLIBDEPS AND FILE_COMMAND)
     COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -G DEB
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     VERBATIM)
-  add_dependencies(deb_package zapdir telcwd manual_pages)
+  add_dependencies(deb_package zapdir telcwd compressed_documents)
   add_dependencies(packages deb_package)
 else()
   message(STATUS "Debian package skipped: dpkg-shlibdeps and file are needed (packages dpkg-dev and file)")

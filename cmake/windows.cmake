@@ -18,6 +18,8 @@ if(MINGW_GXX)
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${WINDOWS_BINARY_DIR}/zapdir.exe ${WINDOWS_BINARY_DIR}/telcwd.exe
                      ${WINDOWS_BINARY_DIR}/launch.exe)
+else()
+  message(STATUS "Windows programs skipped: x86_64-w64-mingw32-g++ not found (package g++-mingw-w64-x86-64)")
 endif()
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)

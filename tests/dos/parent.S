@@ -4,8 +4,9 @@
 // start, makes the file standard output, runs CHILD with TAIL through 4B00h,
 // then restores its own standard output. The child writes over the start of
 // the file; anything that cuts the file where the child stopped (40h with
-// CX = 0) shows in the file's length. Ends with the child's errorlevel, or
-// 255 when a call fails.
+// CX = 0) shows in the file's length. An OUTPUT of "-" closes standard output
+// instead, so that the child's every write fails. Ends with the child's
+// errorlevel, or 255 when a call fails.
     .code16
     .arch i8086
     .text
@@ -39,6 +40,18 @@ tail_copied:
     mov     %cs, fcb1_segment
     mov     %cs, fcb2_segment
 
+    // The name "-" is the word '-', NUL.
+    cmpw    $'-', output_name
+    jne     create_output
+    // 3Eh: BX = handle. Returns carry on failure.
+    mov     $1, %bx
+    mov     $0x3e, %ah
+    int     $0x21
+    jc      failed
+    call    run_child
+    jmp     child_status
+
+create_output:
     // 3Ch: CX = attributes, DS:DX = name. Returns carry or AX = handle.
     mov     $0x3c, %ah
     xor     %cx, %cx
@@ -74,9 +87,28 @@ tail_copied:
     int     $0x21
     jc      failed
 
-    // 4B00h: DS:DX = program, ES:BX = parameter block. Returns carry on
-    // failure; DOS 2 keeps no register but CS:IP, so SS:SP and DS are set
-    // again from CS.
+    call    run_child
+
+    // 46h again: standard output back to what it was.
+    mov     saved_output, %bx
+    mov     $1, %cx
+    mov     $0x46, %ah
+    int     $0x21
+    jc      failed
+child_status:
+    // 4Dh: returns AL = the child's errorlevel, AH = how it ended.
+    mov     $0x4d, %ah
+    int     $0x21
+    mov     $0x4c, %ah
+    int     $0x21
+failed:
+    mov     $0x4cff, %ax
+    int     $0x21
+
+// 4B00h: DS:DX = program, ES:BX = parameter block. Returns carry on
+// failure; DOS 2 keeps no register but CS:IP, so SS:SP and DS are set again
+// from CS. Ends the parent with 255 when the child cannot run.
+run_child:
     mov     %sp, saved_stack
     mov     $0x4b00, %ax
     mov     $child_name, %dx
@@ -88,21 +120,7 @@ tail_copied:
     mov     %bx, %ss
     mov     saved_stack, %sp
     jc      failed
-
-    // 46h again: standard output back to what it was.
-    mov     saved_output, %bx
-    mov     $1, %cx
-    mov     $0x46, %ah
-    int     $0x21
-    jc      failed
-    // 4Dh: returns AL = the child's errorlevel, AH = how it ended.
-    mov     $0x4d, %ah
-    int     $0x21
-    mov     $0x4c, %ah
-    int     $0x21
-failed:
-    mov     $0x4cff, %ax
-    int     $0x21
+    ret
 
 // SI = text, DI = buffer. Copies the word that starts after any blanks at SI,
 // NUL-terminated, and leaves SI at the blank or CR after it. Changes AL.

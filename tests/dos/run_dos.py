@@ -420,6 +420,13 @@ def build_session(base, exe):
     session.add_on("floppy", parent_run("a parent's file shared with a silent run", [], 3, []),
                    ["D1/", "D1/F.TXT"],
                    command="C:\\PARENT.COM {output} C:\\ZAPDIR.EXE D1\\")
+    # A message that cannot be written, standard output being closed, leaves
+    # the status to tell what happened to the files.
+    session.add_on("floppy", Run("closed output, a file that stays", None, 4, None,
+                                         left=["D1/", "D1/RO.TXT"]),
+                   ["D1/", "D1/RO.TXT:r"], command="C:\\PARENT.COM - C:\\ZAPDIR.EXE D1\\")
+    session.add_on("floppy", Run("closed output, the usage text", None, 0, None, left=["D1/"]),
+                   ["D1/"], command="C:\\PARENT.COM - C:\\ZAPDIR.EXE")
     return session.finish()
 
 

@@ -85,6 +85,9 @@ def build_session(base, exe):
     batch.extend([image(shared, ["D1/"]), "A:", "CD \\D1"])
     program(shared, "C:\\PARENT.COM {output} C:\\TELCWD.EXE")
     batch.extend(["C:", "CD \\", "MOUNT -u A"])
+    # With standard output closed the line cannot be written, and the status
+    # says so.
+    program(Run("closed output", None, 2, None), "C:\\PARENT.COM - C:\\TELCWD.EXE")
 
     for letter in "AD":
         on_drive(letter, "drive root", "", [], "Telcwd: {root}\\")

@@ -115,6 +115,10 @@ DOS_CASES = [
     # go, so one pass of find-next skips about half of them.
     DosCase("1,000 long-named files in a host folder", LONG_NAMES, "D1\\", 3, [], [],
             drives=("folder",)),
+    # The emulator shows every host file with attribute 20h alone.
+    DosCase("a host folder shows no read-only or hidden file",
+            ["D1/", "D1/RO.TXT:r", "D1/.HIDDEN", "D1/B.TXT"], "D1\\", 3, [], [],
+            drives=("folder",)),
     DosCase("a CD-ROM refuses the deletion", ["D1/", "D1/F.TXT"], "{drive}\\D1\\", 4,
             ["Failed to delete file '{drive}\\D1\\F.TXT'"], drives=("cdrom",)),
 ]
@@ -231,14 +235,19 @@ def image_listing(path):
 
 
 def make_folder(root, fixture):
+    """A host folder holding fixture; a read-only entry (":r") is a file that
+    nobody may write."""
     os.makedirs(root)
     for entry in fixture:
-        full = os.path.join(root, entry)
-        if entry.endswith("/"):
+        name, attributes = entry_parts(entry)
+        full = os.path.join(root, name)
+        if name.endswith("/"):
             os.makedirs(full, exist_ok=True)
         else:
             with open(full, "w") as f:
                 f.write("x")
+            if "r" in attributes:
+                os.chmod(full, 0o444)
 
 
 def folder_listing(root):
@@ -358,7 +367,7 @@ class Session:
                      % (letter, image, HDD_CYLINDERS))
         else:
             folder = os.path.join(self.base, "f%03d" % index)
-            make_folder(folder, [entry_parts(e)[0] for e in fixture])
+            make_folder(folder, fixture)
             run.disk = ("folder", folder)
             mount = "MOUNT %s %s%s" % (letter, folder, " -t cdrom" if kind == "cdrom" else "")
         self.add(run, letter, cwd, [mount] + list(before), list(after) + ["MOUNT -u " + letter],

@@ -362,9 +362,9 @@ class Session:
             image = "I%03d.IMG" % index
             run.disk = ("image", os.path.join(self.c_drive, "IMG", image))
             make_image(run.disk[1], fixture, self.content, kind)
-            mount = ("IMGMOUNT A C:\\IMG\\%s -t floppy" % image if kind == "floppy" else
-                     "IMGMOUNT %s C:\\IMG\\%s -size 512,63,16,%d -t hdd"
-                     % (letter, image, HDD_CYLINDERS))
+            shape = ("-t floppy" if kind == "floppy" else
+                     "-size 512,63,16,%d -t hdd" % HDD_CYLINDERS)
+            mount = "IMGMOUNT %s C:\\IMG\\%s %s" % (letter, image, shape)
         else:
             folder = os.path.join(self.base, "f%03d" % index)
             make_folder(folder, fixture)

@@ -5,7 +5,8 @@
 // before the first 386 instruction. PROGRAM_NAME names the program in the
 // processor message and in argv[0]; PROGRAM_ENTRY is main itself when the
 // program takes no arguments, else start_program, which splits the command
-// tail first.
+// tail into program_arguments. Either way main is called from here, through
+// its symbol, as C++ forbids a program to call main itself.
 
 // The preprocessor defines i386 as 1, which would hide the architecture name.
 #undef i386
@@ -17,18 +18,16 @@ start:
     .arch i8086
     // Flag bits 12-15 read as 1111 on an 8086, whatever is written; on a
     // 286 in real mode they read as 0000. A 386 or later lets bits 12-14
-    // be set and reads bit 15 as 0, so setting 12-14 reads back 0111 there
-    // alone. The original flags, pushed first, are restored either way.
+    // be set and reads bit 15 as 0, so writing 0111 with bits 8-11 clear
+    // reads back 70h in the high byte there alone. The original flags,
+    // pushed first, are restored either way.
     pushf
-    pushf
-    pop     %ax
-    or      $0x70, %ah
+    mov     $0x70, %ah
     push    %ax
     popf
     pushf
     pop     %ax
     popf
-    and     $0xf0, %ah
     cmp     $0x70, %ah
     jne     too_old_processor
 
@@ -50,9 +49,15 @@ start:
     // The compiled code addresses the stack through ESP, whose top half
     // DOS leaves undefined.
     movzwl  %sp, %esp
-    // Compiled with -mregparm=3, the entry returns main's status in EAX,
-    // where exit takes its argument.
+    // Compiled with -mregparm=3, main takes argc in EAX and argv in EDX
+    // and returns its status in EAX, where exit takes its argument.
+    // start_program returns argc; argv is the vector 128 bytes into
+    // program_arguments, as start_program.cpp asserts.
     calll   PROGRAM_ENTRY
+    .ifnc   PROGRAM_ENTRY, main
+    movl    $program_arguments + 128, %edx
+    calll   main
+    .endif
     jmp     exit
 
     .arch i8086
@@ -68,7 +73,7 @@ end_at_once:
 
     .section .rodata.too_old_message, "a"
 too_old_message:
-    .ascii  PROGRAM_NAME, " needs a 386 or later\r\n$"
+    .ascii  PROGRAM_NAME, " needs a 386\r\n$"
 
     .section .data.program_name, "aw"
     .globl  program_name

@@ -1,12 +1,15 @@
 """Runs ZAPDIR.EXE under the DOS emulator and judges it from the files it leaves.
 
 One emulator session runs every case: a known probe program first, so that a
-broken emulator never looks like a pass, then the start-up cases and the
-shared behaviour table. Each case that needs a disk gets a FAT floppy image of
-its own, mounted as A: alone and read back with mtools afterwards; cases
-without DOS attributes also run on a mounted host folder. The batch file
-appends each run's errorlevel to a status file and ends it with a marker line.
-The MZ header is checked against the link map before anything runs.
+broken emulator never looks like a pass, then the shared behaviour table and
+the DOS cases of its own. Each run gets a disk of its own, mounted alone: a
+FAT12 floppy image as A: and a FAT16 hard-disk image as E:, both read back
+with mtools afterwards, and, for cases without DOS attributes, a host folder
+as D:. The DOS cases add host folders mounted as a CD-ROM, command tails typed
+exactly as a user types them, and a parent program that shares its open file
+with Zapdir. The batch file appends each run's errorlevel to a status file and
+ends it with a marker line. The MZ header is checked against the link map
+before anything runs.
 Usage: run_dos.py ZAPDIR.EXE ZAPDIR.map
 """
 import os
@@ -16,12 +19,15 @@ import struct
 import subprocess
 import sys
 import tempfile
+from dataclasses import dataclass
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from cases import CASES  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
+from cases import CASES, TREE, not_valid, too_long  # noqa: E402
 
 TOOLS = {"dosbox": "dosbox", "mkfs.fat": "dosfstools", "mcopy": "mtools", "mmd": "mtools",
-         "mattrib": "mtools", "mdir": "mtools", "timeout": "coreutils"}
+         "mattrib": "mtools", "mdir": "mtools", "timeout": "coreutils", "as": "binutils",
+         "ld": "binutils"}
 STACK_SIZE = 2048
 MARKER = "END OF SESSION"
 HIGHEST_STATUS = 16
@@ -33,29 +39,94 @@ PROBE = bytes([0xB4, 0x09, 0xBA, 0x0C, 0x01, 0xCD, 0x21, 0xB8, 0x07, 0x4C, 0xCD,
 PROBE_OUTPUT = b"harness ok\r\n"
 PROBE_STATUS = 7
 
-# The start-up rules, seen through the one text that Zapdir echoes: the
-# directory it fails to remove. Each is (name, command tail, status, output);
-# the disk holds STARTUP_FIXTURE and the run starts in D1.
-STARTUP = [
-    ("quotes group blanks", '"NO DIR\\F"', 2, ["Failed to remove directory 'NO DIR'"]),
-    ("quotes inside an argument", 'NO" "DIR\\F', 2, ["Failed to remove directory 'NO DIR'"]),
-    ("unclosed quote runs to the end", '"NO DIR\\F', 2, ["Failed to remove directory 'NO DIR'"]),
-    ("tab separates", "\tNODIR\\F\tOTHER\\G", 2, ["Failed to remove directory 'NODIR'"]),
-    ("blanks separate", "   NODIR\\F   OTHER\\G", 2, ["Failed to remove directory 'NODIR'"]),
-    ("backslashes alone are literal", "A\\\\B\\F", 2, ["Failed to remove directory 'A\\\\B'"]),
-    ("even run before a quote halves and groups", '"A\\\\"B\\F', 2,
-     ["Failed to remove directory 'A\\B'"]),
-    ("odd run before a quote halves and keeps it", 'A\\\\\\"B\\F', 2,
-     ["Failed to remove directory 'A\\\"B'"]),
-    ("single backslash before a quote", 'NO\\"DIR\\F', 2,
-     ["Failed to remove directory 'NO\"DIR'"]),
-    ("empty argument comes first, clearing D1", '"" NODIR\\F', 1, []),
-    ("empty quotes inside an argument vanish", 'NO""DIR\\F', 2,
-     ["Failed to remove directory 'NODIR'"]),
+# Where each kind of disk is mounted, alone. The hard disk is a FAT16 image
+# of 5 cylinders of 16 heads and 63 sectors, with a partition table.
+DRIVE_LETTERS = {"floppy": "A", "hdd": "E", "folder": "D", "cdrom": "X"}
+HDD_CYLINDERS = 5
+
+
+@dataclass
+class DosCase:
+    """A run that only DOS has. tail is typed into the batch line as it
+    stands ("{drive}" for the drive letter and colon); redirection puts
+    "> OUT" before the tail ("first"), after it ("last") or nowhere ("none",
+    and the output goes unchecked); seen, when given, is the tail that the
+    emulator must hand the program, recorded by TAIL.COM from the same line."""
+    name: str
+    fixture: list
+    tail: str
+    status: int
+    output: list
+    left: list = None
+    cwd: str = ""
+    drives: tuple = ("floppy",)
+    redirection: str = "first"
+    seen: str = None
+
+
+def directory_chain(length):
+    """A relative path of 8.3 directory names and their separators, exactly
+    length characters long, ending with a separator."""
+    names = []
+    while length > 13:
+        names.append("DIRECTRY")
+        length -= len("DIRECTRY\\")
+    names.append("N" * (length - 1) if length <= 9 else "N" * (length - 5) + ".EXT")
+    return "\\".join(names) + "\\"
+
+
+# A path whose last separator lies past where the tail is cut: cut, its
+# directory part is D1, which the user never named.
+CUT_PATH = "D1\\" + "X" * 125 + "\\F"
+# About 100 characters, of which the directory part is D1.
+PATH_100 = "D1\\" + "N" * 97
+# The longest all-directory path that a command tail carries whole: the shell
+# puts a blank before it, and a path that runs to the 126th character is
+# refused as cut. The emulator names no file through a path of 80 characters
+# or more, so the climb fails at once and nothing is touched.
+LONGEST_CARRIED = directory_chain(124)
+LONG_NAMES = ["D1/"] + ["D1/longfilename%04d.txt" % i for i in range(1000)]
+
+DOS_CASES = [
+    # The everyday way to quote a directory, and the form that means it.
+    DosCase("a quoted path with its closing separator keeps a quote",
+            ["B1/", "B1/F.TXT", "B1/OBJ/", "B1/OBJ/G.TXT"], '"{drive}\\B1\\OBJ\\"', 6,
+            not_valid('{drive}\\B1\\OBJ"'), drives=("folder", "floppy")),
+    DosCase("a doubled closing separator inside quotes is the separator",
+            ["B2/", "B2/F.TXT", "B2/OBJ/", "B2/OBJ/G.TXT"], '"{drive}\\B2\\OBJ\\\\"', 3, [],
+            ["B2/", "B2/F.TXT"], drives=("folder", "floppy")),
+    DosCase("a quote kept by an odd run of backslashes", ["NAME.TXT", "D1/", "D1/F.TXT"],
+            'A\\\\\\"B\\F', 6, not_valid('A\\"B\\F'), cwd="D1"),
+    # A tail holds at most 126 characters: a path cut there is refused
+    # wherever the redirection stands, and whatever the shell does with it.
+    DosCase("130 characters after a redirection are cut to 124 and refused", TREE, CUT_PATH,
+            6, too_long(CUT_PATH[:124]), seen="  " + CUT_PATH[:124]),
+    DosCase("130 characters before a redirection are cut to 125 and refused", TREE,
+            CUT_PATH, 6, too_long(CUT_PATH[:125]), redirection="last",
+            seen=" " + CUT_PATH[:125]),
+    DosCase("130 characters without a redirection are refused", TREE, CUT_PATH, 6, None,
+            redirection="none", seen=" " + CUT_PATH[:125]),
+    DosCase("about 100 characters are taken whole", TREE, PATH_100, 3, [], ["A.TXT"],
+            seen="  " + PATH_100),
+    DosCase("the longest all-directory path a tail carries", TREE, LONGEST_CARRIED, 2,
+            ["Failed to remove directory '%s'" % LONGEST_CARRIED[:-1]], redirection="last",
+            seen=" " + LONGEST_CARRIED),
+    # The emulator renumbers the short aliases of long host names as files
+    # go, so one pass of find-next skips about half of them.
+    DosCase("1,000 long-named files in a host folder", LONG_NAMES, "D1\\", 3, [], [],
+            drives=("folder",)),
+    # The emulator shows every host file with attribute 20h alone.
+    DosCase("a host folder shows no read-only or hidden file",
+            ["D1/", "D1/RO.TXT:r", "D1/.HIDDEN", "D1/B.TXT"], "D1\\", 3, [], [],
+            drives=("folder",)),
+    DosCase("a CD-ROM refuses the deletion", ["D1/", "D1/F.TXT"], "{drive}\\D1\\", 4,
+            ["Failed to delete file '{drive}\\D1\\F.TXT'"], drives=("cdrom",)),
 ]
 
-
-STARTUP_FIXTURE = ["NAME.TXT", "D1/", "D1/F.TXT"]
+# The parent program writes 100 bytes, goes back to the start and runs the
+# child with that file as standard output: what the child prints replaces
+# the start, and the rest must stay.
+PARENT_BYTES = 100
 
 
 def fail_setup(message):
@@ -132,9 +203,16 @@ def mtools(*command):
                    env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
 
 
-def make_image(path, fixture, content):
-    subprocess.run(["mkfs.fat", "-C", "-n", "ZAPTEST", path, "360"], check=True,
-                   stdout=subprocess.DEVNULL)
+def make_image(path, fixture, content, kind="floppy"):
+    """A FAT12 floppy of 360 KB, or a FAT16 hard disk whose partition table
+    (mkfs.fat --mbr) sits in its boot sector, holding fixture."""
+    if kind == "floppy":
+        options, kilobytes = [], 360
+    else:
+        options = ["-F", "16", "-s", "1", "--mbr=y", "-g", "16/63"]
+        kilobytes = HDD_CYLINDERS * 16 * 63 // 2
+    subprocess.run(["mkfs.fat", "-C", "-n", "ZAPTEST"] + options + [path, str(kilobytes)],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for entry in fixture:
         name, attributes = entry_parts(entry)
         target = "::/" + name.rstrip("/")
@@ -157,14 +235,19 @@ def image_listing(path):
 
 
 def make_folder(root, fixture):
+    """A host folder holding fixture; a read-only entry (":r") is a file that
+    nobody may write."""
     os.makedirs(root)
     for entry in fixture:
-        full = os.path.join(root, entry)
-        if entry.endswith("/"):
+        name, attributes = entry_parts(entry)
+        full = os.path.join(root, name)
+        if name.endswith("/"):
             os.makedirs(full, exist_ok=True)
         else:
             with open(full, "w") as f:
                 f.write("x")
+            if "r" in attributes:
+                os.chmod(full, 0o444)
 
 
 def folder_listing(root):
@@ -177,15 +260,19 @@ def folder_listing(root):
 
 
 class Run:
-    """One program run of the session and what it should leave."""
+    """One program run of the session and what it should leave. An output of
+    None is not checked; seen is the command tail that TAIL.COM must record
+    from the same batch line."""
 
-    def __init__(self, name, tail, status, output, disk=None, left=None):
+    def __init__(self, name, tail, status, output, disk=None, left=None, seen=None):
         self.name = name
         self.tail = tail
         self.status = status
-        self.output = b"".join(line.encode() + b"\r\n" for line in output)
+        self.output = None if output is None else b"".join(line.encode() + b"\r\n"
+                                                           for line in output)
         self.disk = disk
         self.left = left
+        self.seen = seen
 
 
 def status_lines(tag):
@@ -196,80 +283,160 @@ def status_lines(tag):
     return lines
 
 
+def program_line(program, output, tail, redirection="first"):
+    """The batch line that runs program with tail, its output to the file
+    output, with the redirection where it stands."""
+    if redirection == "first":
+        return "%s > %s %s" % (program, output, tail)
+    if redirection == "last":
+        return "%s %s > %s" % (program, tail, output)
+    return "%s %s" % (program, tail)
+
+
+def assemble(source, target):
+    """Assembles one of the test's own .COM programs (a 16-bit source, linked
+    at 100h) into target."""
+    obj = target + ".o"
+    subprocess.run(["as", "--32", "-o", obj, os.path.join(HERE, source)], check=True)
+    subprocess.run(["ld", "-m", "elf_i386", "-Ttext", "0x100", "--oformat", "binary",
+                    "-e", "_start", "-o", target, obj], check=True)
+    os.remove(obj)
+
+
 def start_session(base, exe, dos_name):
-    """Makes the emulator's C: drive: the program as dos_name, the probe, and folders
-    for the output (OUT) and the images (IMG). Returns the folder, the probe's run and the
-    batch lines that run it, which come first."""
+    """Makes the emulator's C: drive: the program as dos_name, the probe, the
+    tail recorder and the parent program, and folders for the output (OUT) and
+    the images (IMG). Returns the folder, the probe's run and the batch lines
+    that run it, which come first."""
     c_drive = os.path.join(base, "c")
     os.makedirs(os.path.join(c_drive, "OUT"))
     os.makedirs(os.path.join(c_drive, "IMG"))
     shutil.copy(exe, os.path.join(c_drive, dos_name))
     with open(os.path.join(c_drive, "PROBE.COM"), "wb") as f:
         f.write(PROBE)
+    assemble("tail.S", os.path.join(c_drive, "TAIL.COM"))
+    assemble("parent.S", os.path.join(c_drive, "PARENT.COM"))
     probe = Run("harness probe", None, PROBE_STATUS, [])
     probe.output = PROBE_OUTPUT
     return c_drive, probe, ["C:\\PROBE.COM > C:\\OUT\\R000.TXT"] + status_lines("R000")
 
 
+class Session:
+    """The runs of one emulator session, in order, and its batch lines."""
+
+    def __init__(self, base, exe, dos_name):
+        self.base = base
+        self.program = "C:\\" + dos_name
+        self.c_drive, probe, self.batch = start_session(base, exe, dos_name)
+        self.runs = [probe]
+        self.content = os.path.join(base, "content")
+        with open(self.content, "w") as f:
+            f.write("x")
+
+    def add(self, run, drive, cwd, before=(), after=(), redirection="first", command=None):
+        """Appends run, in cwd on drive (None: where the session stands); its
+        batch line is command with {output} filled in, else the program with
+        run.tail."""
+        tag = "R%03d" % len(self.runs)
+        self.runs.append(run)
+        self.batch.extend(before)
+        if drive:
+            self.batch.extend([drive + ":", "CD \\" + cwd.replace("/", "\\")])
+        if run.seen is not None:
+            self.batch.append(program_line("C:\\TAIL.COM", "C:\\OUT\\T%s.TXT" % tag[1:],
+                                           run.tail, redirection))
+        output = "C:\\OUT\\%s.TXT" % tag
+        if command is None:
+            self.batch.append(program_line(self.program, output, run.tail, redirection))
+        else:
+            self.batch.append(command.format(output=output))
+        self.batch.extend(status_lines(tag))
+        self.batch.extend(["C:", "CD \\"])
+        self.batch.extend(after)
+
+    def add_on(self, kind, run, fixture, cwd="", before=(), after=(), **options):
+        """Appends run on a fresh disk of kind holding fixture, mounted alone."""
+        letter = DRIVE_LETTERS[kind]
+        index = len(self.runs)
+        if kind in ("floppy", "hdd"):
+            image = "I%03d.IMG" % index
+            run.disk = ("image", os.path.join(self.c_drive, "IMG", image))
+            make_image(run.disk[1], fixture, self.content, kind)
+            shape = ("-t floppy" if kind == "floppy" else
+                     "-size 512,63,16,%d -t hdd" % HDD_CYLINDERS)
+            mount = "IMGMOUNT %s C:\\IMG\\%s %s" % (letter, image, shape)
+        else:
+            folder = os.path.join(self.base, "f%03d" % index)
+            make_folder(folder, fixture)
+            run.disk = ("folder", folder)
+            mount = "MOUNT %s %s%s" % (letter, folder, " -t cdrom" if kind == "cdrom" else "")
+        self.add(run, letter, cwd, [mount] + list(before), list(after) + ["MOUNT -u " + letter],
+                 **options)
+
+    def finish(self):
+        self.batch.append("ECHO %s >> C:\\OUT\\STATUS.TXT" % MARKER)
+        return self.runs, self.batch, self.c_drive
+
+
+def parent_run(name, child_output, status, left=None):
+    """A run of PARENT.COM around a child that prints child_output: the file
+    holds that output over the start of the parent's 100 bytes."""
+    run = Run(name, None, status, [], left=left)
+    printed = b"".join(line.encode() + b"\r\n" for line in child_output)
+    run.output = printed + b"P" * (PARENT_BYTES - len(printed))
+    return run
+
+
+def fill_drive(text, letter):
+    return text.replace("{root}", letter + ":").replace("{drive}", letter + ":")
+
+
 def build_session(base, exe):
     """Writes the fixtures and the batch lines; returns the runs in order."""
-    c_drive, probe, batch = start_session(base, exe, "ZAPDIR.EXE")
-    content = os.path.join(base, "content")
-    with open(content, "w") as f:
-        f.write("x")
-
-    runs = [probe]
-
-    def add(run, drive, cwd, before=(), after=()):
-        tag = "R%03d" % len(runs)
-        runs.append(run)
-        batch.extend(before)
-        if drive:
-            batch.extend([drive + ":", "CD \\" + cwd.replace("/", "\\")])
-        batch.append("C:\\ZAPDIR.EXE > C:\\OUT\\%s.TXT %s" % (tag, run.tail))
-        batch.extend(status_lines(tag))
-        batch.extend(["C:", "CD \\"])
-        batch.extend(after)
-
-    def add_on_image(run, fixture, cwd="", before=(), after=()):
-        image = "I%03d.IMG" % len(runs)
-        run.disk = ("image", os.path.join(c_drive, "IMG", image))
-        make_image(run.disk[1], fixture, content)
-        add(run, "A", cwd, ["IMGMOUNT A C:\\IMG\\%s -t floppy" % image] + list(before),
-            list(after) + ["MOUNT -u A"])
-
-    for name, tail, status, output in STARTUP:
-        left = sorted(e for e in STARTUP_FIXTURE if status != 1 or e != "D1/F.TXT")
-        add_on_image(Run("start-up: " + name, tail, status, output, left=left),
-                     STARTUP_FIXTURE, cwd="D1")
+    session = Session(base, exe, "ZAPDIR.EXE")
 
     # DOS 1 has no services the program needs: it ends at once, silently.
-    add_on_image(Run("DOS 1 ends at once", "D1\\", 0, [], left=["D1/", "D1/F.TXT"]),
-                 ["D1/", "D1/F.TXT"], before=["VER SET 1 0"], after=["VER SET 5 0"])
+    session.add_on("floppy", Run("DOS 1 ends at once", "D1\\", 0, [], left=["D1/", "D1/F.TXT"]),
+                   ["D1/", "D1/F.TXT"], before=["VER SET 1 0"], after=["VER SET 5 0"])
 
     for case in CASES:
         if case.only not in (None, "dos") or case.many:
             continue
         plain = [entry_parts(e)[0] for e in case.fixture]
-        drives = [("image", "A")]
+        kinds = ["floppy", "hdd"]
         if all(entry_parts(e)[1] == "" for e in case.fixture):
-            drives.append(("folder", "D"))
-        for kind, letter in drives:
-            def fill(text):
-                return text.replace("{root}", letter + ":").replace("{drive}", letter + ":")
+            kinds.append("folder")
+        for kind in kinds:
+            letter = DRIVE_LETTERS[kind]
             left = sorted(plain if case.left is None else case.left)
-            run = Run("%s (%s)" % (case.name, kind), " ".join(quote(fill(a)) for a in case.args),
-                      case.status, [fill(line) for line in case.output], left=left)
-            if kind == "image":
-                add_on_image(run, case.fixture, case.cwd)
-            else:
-                folder = os.path.join(base, "f%03d" % len(runs))
-                make_folder(folder, plain)
-                run.disk = ("folder", folder)
-                add(run, "D", case.cwd, ["MOUNT D %s" % folder], ["MOUNT -u D"])
+            run = Run("%s (%s)" % (case.name, kind),
+                      " ".join(quote(fill_drive(a, letter)) for a in case.args), case.status,
+                      [fill_drive(line, letter) for line in case.output], left=left)
+            session.add_on(kind, run, case.fixture, case.cwd)
 
-    batch.append("ECHO %s >> C:\\OUT\\STATUS.TXT" % MARKER)
-    return runs, batch, c_drive
+    for case in DOS_CASES:
+        for kind in case.drives:
+            letter = DRIVE_LETTERS[kind]
+            plain = sorted(entry_parts(e)[0] for e in case.fixture)
+            output = None if case.output is None else [fill_drive(line, letter)
+                                                       for line in case.output]
+            run = Run("%s (%s)" % (case.name, kind), fill_drive(case.tail, letter), case.status,
+                      output, left=plain if case.left is None else sorted(case.left),
+                      seen=case.seen)
+            session.add_on(kind, run, case.fixture, case.cwd, redirection=case.redirection)
+
+    # A silent run must leave the parent's file as it found it.
+    session.add_on("floppy", parent_run("a parent's file shared with a silent run", [], 3, []),
+                   ["D1/", "D1/F.TXT"],
+                   command="C:\\PARENT.COM {output} C:\\ZAPDIR.EXE D1\\")
+    # A message that cannot be written, standard output being closed, leaves
+    # the status to tell what happened to the files.
+    session.add_on("floppy", Run("closed output, a file that stays", None, 4, None,
+                                         left=["D1/", "D1/RO.TXT"]),
+                   ["D1/", "D1/RO.TXT:r"], command="C:\\PARENT.COM - C:\\ZAPDIR.EXE D1\\")
+    session.add_on("floppy", Run("closed output, the usage text", None, 0, None, left=["D1/"]),
+                   ["D1/"], command="C:\\PARENT.COM - C:\\ZAPDIR.EXE")
+    return session.finish()
 
 
 def run_session(base, c_drive, batch):
@@ -303,6 +470,12 @@ def judge_session(c_drive, runs):
         if len(parts) == 2 and parts[0].startswith("R"):
             statuses[parts[0]] = int(parts[1])
 
+    try:
+        tails = open(os.path.join(out, "TAILS.BIN"), "rb").read()
+    except FileNotFoundError:
+        tails = b""
+    recorded = [tails[i:i + 128] for i in range(0, len(tails), 128)]
+
     passed = failed = 0
     for index, run in enumerate(runs):
         tag = "R%03d" % index
@@ -313,8 +486,14 @@ def judge_session(c_drive, runs):
         errors = []
         if statuses.get(tag) != run.status:
             errors.append("status %s, expected %d" % (statuses.get(tag), run.status))
-        if output != run.output:
+        if run.output is not None and output != run.output:
             errors.append("output %r, expected %r" % (output, run.output))
+        if run.seen is not None:
+            # The length byte, the text and the CR that ends it.
+            record = recorded.pop(0) if recorded else b""
+            expected = bytes([len(run.seen)]) + run.seen.encode() + b"\r"
+            if record[:len(expected)] != expected:
+                errors.append("tail recorded %r, expected %r" % (record, expected))
         if run.disk is not None:
             kind, where = run.disk
             left = image_listing(where) if kind == "image" else folder_listing(where)

@@ -3,16 +3,17 @@
 The MZ header is checked against the link map first, then a known probe runs,
 so that a broken emulator never looks like a pass. Telcwd's table runs on a
 FAT image as A: and on a mounted host folder as D:; then the DOS cases of its
-own: the drive root, three drives with a current directory each, DOS 1, and
-the emulator's current directories longer than DOS allows. Each output file
-must hold the exact bytes, CR LF included, and the disk must be left as it was.
+own: the drive root, three drives with a current directory each, DOS 1, the
+emulator's current directories longer than DOS allows, and a parent program
+that shares its open file with Telcwd. Each output file must hold the exact
+bytes, CR LF included, and the disk must be left as it was.
 Usage: run_telcwd_dos.py TELCWD.EXE TELCWD.map
 """
 import os
 import sys
 
-from run_dos import (MARKER, Run, fail_setup, make_folder, make_image, quote, run_all,
-                     start_session, status_lines)
+from run_dos import (MARKER, Run, fail_setup, make_folder, make_image, parent_run, quote,
+                     run_all, start_session, status_lines)
 from telcwd_cases import TELCWD_CASES
 
 # DOS answers 47h with at most 63 characters; the emulator's CD takes current
@@ -42,10 +43,10 @@ def build_session(base, exe):
     c_drive, probe, batch = start_session(base, exe, "TELCWD.EXE")
     runs = [probe]
 
-    def program(run):
+    def program(run, command="C:\\TELCWD.EXE > {output} {tail}"):
         tag = "R%03d" % len(runs)
         runs.append(run)
-        batch.append("C:\\TELCWD.EXE > C:\\OUT\\%s.TXT %s" % (tag, run.tail))
+        batch.append(command.format(output="C:\\OUT\\%s.TXT" % tag, tail=run.tail))
         batch.extend(status_lines(tag))
 
     def image(run, fixture):
@@ -75,6 +76,18 @@ def build_session(base, exe):
         if case.only in (None, "dos"):
             for letter in "AD":
                 on_drive(letter, case.name, case.cwd, case.args, case.line)
+
+    # A parent's open file, shared with Telcwd as its standard output, keeps
+    # every byte that Telcwd does not write over. This runs before the
+    # emulator's over-long current directories: after 47h has answered with
+    # 78 characters, the emulator's 4B00h fails for a program (measured).
+    shared = parent_run("a parent's file shared with Telcwd", ["Telcwd: A:\\D1"], 0)
+    batch.extend([image(shared, ["D1/"]), "A:", "CD \\D1"])
+    program(shared, "C:\\PARENT.COM {output} C:\\TELCWD.EXE")
+    batch.extend(["C:", "CD \\", "MOUNT -u A"])
+    # With standard output closed the line cannot be written, and the status
+    # says so.
+    program(Run("closed output", None, 2, None), "C:\\PARENT.COM - C:\\TELCWD.EXE")
 
     for letter in "AD":
         on_drive(letter, "drive root", "", [], "Telcwd: {root}\\")

@@ -200,6 +200,9 @@ CASES += [
     # that does not exist.
     Case("a file in place of a directory", TREE, ["A.TXT\\F"], 2,
          ["Failed to remove directory 'A.TXT'"], only="host"),
+    # A directory that exists but cannot be listed may hide files that stay.
+    Case("a link that loops cannot be listed", ["LOOP:l=LOOP"], ["LOOP\\F"], 4,
+         ["Failed to delete file 'LOOP\\*.*'"], only="host"),
     Case("tens of thousands of files", ["D1/"], ["D1\\"], 3, [], [], only="host",
          many=("D1", 30000)),
 ]

@@ -111,16 +111,14 @@ Search find_entry(SearchRecord& record)
     unsigned char attributes = record.attributes;
     if (record.directory == nullptr)
         return Search::none;
-    errno = 0;
-    while (const dirent* entry = readdir(record.directory)) {
+    // Only errno tells the end of a listing from a failed read.
+    for (errno = 0; const dirent* entry = readdir(record.directory); errno = 0) {
         const char* name = entry->d_name;
         if (name[0] == '.' &&
             ((attributes & hidden) == 0 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0))
             continue;
-        if (strchr(name, '\\') != nullptr || !wanted_kind(record, *entry)) {
-            errno = 0;
+        if (strchr(name, '\\') != nullptr || !wanted_kind(record, *entry))
             continue;
-        }
         record.name = name;
         last_found = &record;
         return Search::found;

@@ -227,15 +227,16 @@ bool identify(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info)
     return known;
 }
 
-// Whether the file that device names is there after its deletion was
-// reported: on a read-only file system Wine reports success while the file
-// stays. A file that still opens is still there; one that another program
-// holds open answers access denied until that program is done, and then goes.
+// Whether the file or directory that device names is there after its
+// deletion was reported: on a read-only file system Wine reports success
+// while the entry stays. One that still opens is still there; one that
+// another program holds open answers access denied until that program is
+// done, and then goes.
 bool still_there()
 {
-    HANDLE handle = CreateFileW(device, FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE handle = CreateFileW(
+        device, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return !not_there() && GetLastError() != ERROR_ACCESS_DENIED;
     CloseHandle(handle);
@@ -380,7 +381,7 @@ bool remove_directory(const char* path)
         current.nFileIndexHigh == target.nFileIndexHigh &&
         current.nFileIndexLow == target.nFileIndexLow)
         return false;
-    return RemoveDirectoryW(device) != 0;
+    return RemoveDirectoryW(device) != 0 && !still_there();
 }
 
 // A double quote left in an argument is a quoting slip, never part of a name.

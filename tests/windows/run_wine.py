@@ -109,20 +109,24 @@ def run_zapdir_case(wine, programs, base, index, case):
 
 
 def read_only_mount(wine, programs, base):
-    """On a read-only file system Wine's DeleteFileW reports success while the
-    file stays: the deletion must still count as failed. The mount is made in
-    the host's own namespace, where Wine's server, which does the deletion,
-    sees it too, and is undone whatever the run does."""
+    """On a read-only file system Wine's DeleteFileW and RemoveDirectoryW
+    report success while the entry stays: the deletion and the removal must
+    still count as failed. The mount is made in the host's own namespace,
+    where Wine's server, which does the deletion, sees it too, and is undone
+    whatever the runs do."""
     name = "read-only mount"
     if os.geteuid() != 0:
         print("SKIP %s: only root may mount" % name)
         return
     root = os.path.join(base, "read-only")
     mounted = os.path.join(root, "D1")
-    os.makedirs(mounted)
+    os.makedirs(os.path.join(mounted, "EMPTY"))
     open(os.path.join(root, KEEP), "w").close()
     open(os.path.join(mounted, "F.TXT"), "w").close()
     before = listing(root)
+    runs = [("D1\\", 4, ["Failed to delete file 'D1\\F.TXT'"]),
+            ("D1\\EMPTY\\", 2, ["Failed to remove directory 'D1\\EMPTY'"])]
+    results = []
     mount = subprocess.run(["mount", "--bind", mounted, mounted], capture_output=True)
     if mount.returncode != 0:
         yield name, ["mount --bind failed: %r" % mount.stderr[:300]]
@@ -132,16 +136,18 @@ def read_only_mount(wine, programs, base):
         if mount.returncode != 0:
             yield name, ["read-only remount failed: %r" % mount.stderr[:300]]
             return
-        run = wine.run(programs["zapdir"], ["D1\\"], root)
+        for path, _, _ in runs:
+            results.append(wine.run(programs["zapdir"], [path], root))
     finally:
         umount = subprocess.run(["umount", mounted], capture_output=True)
         if umount.returncode != 0:
             subprocess.run(["umount", "-l", mounted], capture_output=True)
     left = listing(root)
-    faults = check(run, 4, crlf(["Failed to delete file 'D1\\F.TXT'"]))
-    if left != before:
-        faults.append("left %s, expected %s" % (left, before))
-    yield name, faults
+    for (path, status, output), run in zip(runs, results):
+        faults = check(run, status, crlf(output))
+        if left != before:
+            faults.append("left %s, expected %s" % (left, before))
+        yield "%s, %s" % (name, path), faults
 
 
 def telcwd_cases(wine, programs, base):

@@ -200,6 +200,8 @@ CASES += [
     # that does not exist.
     Case("a file in place of a directory", TREE, ["A.TXT\\F"], 2,
          ["Failed to remove directory 'A.TXT'"], only="host"),
+    Case("a wildcard in the directory part is no wildcard", TREE, ["D*\\F"], 2,
+         ["Failed to remove directory 'D*'"], only="host"),
     # A directory that exists but cannot be listed may hide files that stay.
     Case("a link that loops cannot be listed", ["LOOP:l=LOOP"], ["LOOP\\F"], 4,
          ["Failed to delete file 'LOOP\\*.*'"], only="host"),

@@ -155,12 +155,11 @@ def closed_pipe(checks, zapdir, telcwd):
         checks.judge("closed pipe: " + name, run, status, None, root, left)
 
 
-# The real root, as a chroot shows it to a static Zapdir run as root. Every
-# entry of the root stays, however the path reaches it; the walk upward goes
-# on as usual (the root itself is never removed), and a directory below the
-# root is cleared as any other.
-ROOT_FIXTURE = ["ZAPDIR", "A.TXT", "bin", "usr/", "usr/bin/", "usr/bin/sh", "D1/", "D1/B.TXT",
-                "ROOT"]
+# The real root, as a chroot shows it to a static Zapdir run as root: the
+# program itself, a file, a merged /usr's link, a link back to the root and a
+# directory with a file. Every entry of the root stays, however the path
+# reaches it; the walk upward goes on as usual (the root itself is never
+# removed), and a directory below the root is cleared as any other.
 ROOT_RUNS = [
     (["/NAME"], 1, []),
     (["\\x"], 1, []),
@@ -170,6 +169,7 @@ ROOT_RUNS = [
     (["Z:\\x"], 2, ["Failed to remove directory 'Z:'"]),
     (["/usr/../x"], 2, ["Failed to remove directory '/usr/..'"]),
     (["ROOT\\x"], 2, ["Failed to remove directory 'ROOT'"]),
+    (["/D1/"], 3, []),
 ]
 
 
@@ -177,16 +177,13 @@ def real_root(checks, static_zapdir):
     if os.geteuid() != 0:
         print("SKIP the real root in a chroot: only root may chroot")
         return
-    for args, status, output in ROOT_RUNS + [(["/D1/"], 3, [])]:
-        root = checks.sandbox(directories=("usr/bin", "D1"), files=("A.TXT", "usr/bin/sh",
-                                                                     "D1/B.TXT"))
+    for args, status, output in ROOT_RUNS:
+        root = checks.sandbox(["A.TXT", "usr/bin/sh", "D1/B.TXT"], ["usr/bin", "D1"])
         shutil.copy(static_zapdir, os.path.join(root, "ZAPDIR"))
         os.symlink("usr/bin", os.path.join(root, "bin"))
         os.symlink("/", os.path.join(root, "ROOT"))
         before = listing(root)
-        assert sorted(e.rstrip("/") for e in before) == sorted(
-            e.rstrip("/") for e in ROOT_FIXTURE)
-        left = before if args != ["/D1/"] else [e for e in before if not e.startswith("D1/")]
+        left = [e for e in before if not (args == ["/D1/"] and e.startswith("D1/"))]
         run = subprocess.run(["chroot", root, "/ZAPDIR"] + args, capture_output=True,
                              timeout=60)
         checks.judge("real root, %r" % args, run, status, lines(*output), root, left)

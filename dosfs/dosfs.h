@@ -44,6 +44,13 @@ const char* found_name(const SearchRecord& record);
 
 // 41h and 3Ah. A read-only file is never deleted and a directory that still
 // holds entries is never removed.
+//
+// On POSIX, a name that a find call has just returned (the pattern's
+// directory part followed by found_name, while that search is still open) is
+// deleted relative to the directory the search holds open, not by its path:
+// that spares a second walk down the path for every file, and a component of
+// the path swapped for a link since the search cannot send the deletion to
+// another file. Any other name is deleted by its path.
 bool delete_file(const char* name);
 bool remove_directory(const char* path);
 

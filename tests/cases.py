@@ -211,6 +211,23 @@ CASES += [
     Case("another drive does not exist, even as a host directory",
          ["Q:/", "Q:/D1/", "Q:/D1/F.TXT"], ["Q:\\D1\\F"], 2,
          ["Failed to remove directory 'Q:\\D1'"], only="host"),
+    # The current directory is never removed, as DOS refuses: a first removal
+    # fails as any other, a later one ends the climb silently.
+    Case("the current directory is never removed", ["D1/", "D1/B.TXT"], ["..\\D1\\"], 2,
+         ["Failed to remove directory '..\\D1'"], ["D1/"], cwd="D1", only="host"),
+    Case("the current directory by its absolute path", ["D1/", "D1/B.TXT"], ["{root}\\D1\\"],
+         2, ["Failed to remove directory '{root}\\D1'"], ["D1/"], cwd="D1", only="host"),
+    Case("the climb stops at the current directory", ["D1/", "D1/D2/", "D1/D2/B.TXT"],
+         ["..\\D1\\D2\\"], 3, [], ["D1/"], cwd="D1", only="host"),
+    # A path through a file names no directory: nothing to list, as for one
+    # that does not exist.
+    Case("a file in place of a directory", TREE, ["A.TXT\\F"], 2,
+         ["Failed to remove directory 'A.TXT'"], only="host"),
+    Case("a wildcard in the directory part is no wildcard", TREE, ["D*\\F"], 2,
+         ["Failed to remove directory 'D*'"], only="host"),
+    # A directory that exists but cannot be listed may hide files that stay.
+    Case("a link that loops cannot be listed", ["LOOP:l=LOOP"], ["LOOP\\F"], 4,
+         ["Failed to delete file 'LOOP\\*.*'"], only="host"),
     Case("tens of thousands of files", ["D1/"], ["D1\\"], 3, [], [], only="host",
          many=("D1", 30000)),
 ]
@@ -267,8 +284,6 @@ CASES += [
          ["Failed to remove directory 'D1'"], only="windows"),
     Case("dangling link is not listed, so it stays", ["D1/", "D1/LINK:l=NOWHERE"], ["D1\\"], 2,
          ["Failed to remove directory 'D1'"], only="windows"),
-    Case("the current directory is never removed", ["D1/", "D1/B.TXT"], ["..\\D1\\"], 2,
-         ["Failed to remove directory '..\\D1'"], ["D1/"], cwd="D1", only="windows"),
     Case("device names, a trailing dot and a trailing blank are plain names",
          ["D1/", "D1/NUL", "D1/CON.TXT", "D1/AUX", "D1/X.", "D1/Y "], ["D1\\"], 3, [], [],
          only="windows"),

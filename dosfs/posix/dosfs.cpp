@@ -4,15 +4,24 @@
 // not exist, so every service fails on it. Backslashes become slashes before
 // the system sees a path. A directory listing stands in for the DOS search:
 // plain files are regular files and symbolic links, and a name that begins
-// with a dot is hidden.
+// with a dot is hidden. The only wildcard is "*.*", which names every entry:
+// the programs never search for anything else, and a search for any other
+// last component finds nothing rather than too much.
 #include "dosfs.h"
 
+#include <errno.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <limits.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// The directory whose entries are the system's own. A test build names a
+// scratch directory instead, so that the rule can be tried without a chroot.
+#ifndef DOSFS_SYSTEM_ROOT
+#define DOSFS_SYSTEM_ROOT "/"
+#endif
 
 namespace dosfs {
 namespace {
@@ -25,9 +34,18 @@ constexpr unsigned char directories = 0x10;
 SearchRecord default_area;
 TransferArea current_area = &default_area;
 
-// The search whose find call succeeded last: deleting the entry it found, by
-// the full name built from it, then needs no second walk down the path.
+// The search whose find call succeeded last, whose entry delete_file takes
+// relative to the directory that search holds open.
 const SearchRecord* last_found = nullptr;
+
+// A reader that has gone (a closed pipe) makes a write fail, as it does on
+// DOS and Windows, rather than end the program before it gives its status.
+struct BrokenPipeIgnored {
+    BrokenPipeIgnored()
+    {
+        signal(SIGPIPE, SIG_IGN);
+    }
+} broken_pipe_ignored;
 
 // Turns a DOS path into a host path; fails on a drive other than Z:.
 bool host_path(const char* path, char (&host)[PATH_MAX])
@@ -46,18 +64,26 @@ bool host_path(const char* path, char (&host)[PATH_MAX])
     return true;
 }
 
-// DOS's "*.*" and "*" name every entry, with a dot or without.
-bool matches(const char* wildcard, const char* name)
+bool same_file(const struct stat& a, const struct stat& b)
 {
-    if (strcmp(wildcard, "*.*") == 0 || strcmp(wildcard, "*") == 0)
-        return true;
-    return fnmatch(wildcard, name, 0) == 0;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Whether directory is the root, however the path reached it: the links that
+// a merged /usr puts there (/bin, /lib) are plain files to a listing, and
+// deleting them would leave a system that no longer starts.
+bool is_system_root(DIR* directory)
+{
+    struct stat listed;
+    struct stat root;
+    return fstat(dirfd(directory), &listed) == 0 && stat(DOSFS_SYSTEM_ROOT, &root) == 0 &&
+           same_file(listed, root);
 }
 
 // Kinds that DOS has no plain-file counterpart for (FIFOs, sockets, devices)
-// are treated like system files. The kind stays in the record for the
-// deletion that usually follows.
-bool wanted_kind(SearchRecord& record, const dirent& entry, unsigned char attributes)
+// are treated like system files, and so is every entry of the root. The kind
+// stays in the record for the deletion that usually follows.
+bool wanted_kind(SearchRecord& record, const dirent& entry)
 {
     unsigned char type = entry.d_type;
     if (type == DT_UNKNOWN) {
@@ -70,36 +96,37 @@ bool wanted_kind(SearchRecord& record, const dirent& entry, unsigned char attrib
                                          : DT_FIFO;
     }
     record.type = type;
-    if (type == DT_REG || type == DT_LNK)
-        return true;
     if (type == DT_DIR)
-        return (attributes & directories) != 0;
-    return (attributes & system_entries) != 0;
+        return (record.attributes & directories) != 0;
+    if ((type == DT_REG || type == DT_LNK) && !record.in_root)
+        return true;
+    return (record.attributes & system_entries) != 0;
 }
 
 // A name holding a backslash is never returned: in a DOS path it would name
-// another file.
+// another file. A read error ends the search as unreadable, so that the
+// entries it did not reach are not taken for none.
 Search find_entry(SearchRecord& record)
 {
     unsigned char attributes = record.attributes;
     if (record.directory == nullptr)
         return Search::none;
-    while (const dirent* entry = readdir(record.directory)) {
+    // Only errno tells the end of a listing from a failed read.
+    for (errno = 0; const dirent* entry = readdir(record.directory); errno = 0) {
         const char* name = entry->d_name;
         if (name[0] == '.' &&
             ((attributes & hidden) == 0 || strcmp(name, ".") == 0 || strcmp(name, "..") == 0))
             continue;
-        if (strchr(name, '\\') != nullptr || !matches(record.wildcard, name))
-            continue;
-        if (!wanted_kind(record, *entry, attributes))
+        if (strchr(name, '\\') != nullptr || !wanted_kind(record, *entry))
             continue;
         record.name = name;
         last_found = &record;
         return Search::found;
     }
+    Search end = errno == 0 ? Search::none : Search::unreadable;
     closedir(record.directory);
     record.directory = nullptr;
-    return Search::none;
+    return end;
 }
 
 // The search whose last found entry host names, if it is still open: host is
@@ -149,6 +176,8 @@ void set_transfer_area(TransferArea saved)
     current_area = saved;
 }
 
+// A directory that does not exist is an empty search; one that exists but
+// cannot be listed is not.
 Search find_first(const char* pattern, unsigned char attributes)
 {
     SearchRecord& record = *current_area;
@@ -158,9 +187,8 @@ Search find_first(const char* pattern, unsigned char attributes)
         return Search::none;
     char* wildcard = strrchr(host, '/');
     wildcard = wildcard == nullptr ? host : wildcard + 1;
-    if (strlen(wildcard) > static_cast<size_t>(name_max))
+    if (strcmp(wildcard, "*.*") != 0)
         return Search::none;
-    strcpy(record.wildcard, wildcard);
     // The directory part keeps its closing slash, which opendir accepts, so
     // that it and a found name make the entry's full host path.
     size_t part = static_cast<size_t>(wildcard - host);
@@ -168,6 +196,9 @@ Search find_first(const char* pattern, unsigned char attributes)
     record.directory_part[part] = '\0';
     record.attributes = attributes;
     record.directory = opendir(part == 0 ? "." : record.directory_part);
+    if (record.directory == nullptr)
+        return errno == ENOENT || errno == ENOTDIR ? Search::none : Search::unreadable;
+    record.in_root = is_system_root(record.directory);
     return find_entry(record);
 }
 
@@ -182,9 +213,9 @@ const char* found_name(const SearchRecord& record)
 }
 
 // Root may write anything, so read-only is the file's own mode, not access(2).
-// The entry a search has just found is deleted relative to its open
-// directory; a symbolic link is never read-only, and unlinkat refuses a
-// directory that has taken its place, so a link needs no look at its mode.
+// A symbolic link is never read-only, and unlinkat refuses a directory that
+// has taken its place, so a link needs no look at its mode. A file that is
+// gone before its turn (another program deleted it) is as good as deleted.
 bool delete_file(const char* name)
 {
     char host[PATH_MAX];
@@ -200,18 +231,28 @@ bool delete_file(const char* name)
     }
     if (!is_link) {
         struct stat status;
-        if (fstatat(directory, entry, &status, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(status.st_mode))
+        if (fstatat(directory, entry, &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT;
+        if (S_ISDIR(status.st_mode))
             return false;
         if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
             return false;
     }
-    return unlinkat(directory, entry, 0) == 0;
+    return unlinkat(directory, entry, 0) == 0 || errno == ENOENT;
 }
 
+// The current directory is never removed, as DOS and Windows refuse it: a
+// shell left in a removed directory can no longer name where it is.
 bool remove_directory(const char* path)
 {
     char host[PATH_MAX];
-    return host_path(path, host) && rmdir(host) == 0;
+    if (!host_path(path, host))
+        return false;
+    struct stat target;
+    struct stat current;
+    if (stat(host, &target) == 0 && stat(".", &current) == 0 && same_file(target, current))
+        return false;
+    return rmdir(host) == 0;
 }
 
 // A POSIX name may hold any byte but the slash.

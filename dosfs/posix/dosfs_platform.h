@@ -12,15 +12,15 @@ inline constexpr int name_max = 255;
 // Room for the longest current directory the host reports (PATH_MAX).
 inline constexpr int directory_answer_size = 4096;
 
-// A search keeps its open directory, the host form of the pattern's directory
-// part and the wildcard it matches against; the found name points into the
+// A search keeps its open directory, whether that is the root, and the host
+// form of the pattern's directory part; the found name points into the
 // directory stream's own entry.
 struct SearchRecord {
     DIR* directory;
     const char* name;
     unsigned char type;
     unsigned char attributes;
-    char wildcard[name_max + 1];
+    bool in_root;
     char directory_part[PATH_MAX];
 };
 

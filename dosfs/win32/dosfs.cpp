@@ -34,6 +34,13 @@ constexpr DWORD longest_path = 32768;
 SearchRecord default_area;
 TransferArea current_area = &default_area;
 
+// Whether a deletion reported since the last find_first was seen to be
+// true. Wine answers the look for a name that is gone by reading the whole
+// directory, which for every file would make clearing a large directory take
+// time that grows with its square; the lie it tells (a read-only file system)
+// is the same for every file of the directory, so the first look tells.
+bool deletion_confirmed = false;
+
 // One service runs at a time, so they share these buffers.
 wchar_t wide[longest_path];
 wchar_t directory[longest_path];
@@ -147,7 +154,9 @@ bool wanted(const WIN32_FIND_DATAW& entry, unsigned char attributes)
 }
 
 // Goes on from entry, which a find call filled when found is true, to the
-// first wanted entry; the search is closed when none is left.
+// first wanted entry; the search is closed when none is left. A find that
+// fails before the end of the listing makes the search unreadable, so that
+// the entries it did not reach are not taken for none.
 Search take_entry(SearchRecord& record, WIN32_FIND_DATAW& entry, bool found)
 {
     while (found) {
@@ -156,9 +165,18 @@ Search take_entry(SearchRecord& record, WIN32_FIND_DATAW& entry, bool found)
             return Search::found;
         found = FindNextFileW(record.handle, &entry) != 0;
     }
+    Search end = GetLastError() == ERROR_NO_MORE_FILES ? Search::none : Search::unreadable;
     FindClose(record.handle);
     record.handle = nullptr;
-    return Search::none;
+    return end;
+}
+
+// Whether the last call failed because its file, or a directory on its path,
+// does not exist.
+bool not_there()
+{
+    DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
 bool append(size_t& n, const wchar_t* text)
@@ -209,6 +227,22 @@ bool identify(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info)
     return known;
 }
 
+// Whether the file or directory that device names is there after its
+// deletion was reported: on a read-only file system Wine reports success
+// while the entry stays. One that still opens is still there; one that
+// another program holds open answers access denied until that program is
+// done, and then goes.
+bool still_there()
+{
+    HANDLE handle = CreateFileW(
+        device, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return !not_there() && GetLastError() != ERROR_ACCESS_DENIED;
+    CloseHandle(handle);
+    return true;
+}
+
 } // namespace
 
 // A current directory without a drive letter (UNC) has no drive: -1, which
@@ -219,32 +253,17 @@ int current_drive()
     return length == 0 || length >= longest_path ? -1 : drive_of(directory);
 }
 
-// Drive 0, and the current drive, is the process's current directory; another
-// drive's is the one Win32 keeps for that drive. Either must begin with its
-// drive's "X:\": a UNC directory has no drive to report, so it fails rather
-// than invent one.
+// Only the current drive is known here: drive 0 or its own number names it,
+// and any other drive fails, as Telcwd never asks about one. The directory
+// must begin with its drive's "X:\": a UNC directory has no drive to report,
+// so it fails rather than invent one.
 bool current_directory(int drive, char* answer)
 {
     DWORD length = GetCurrentDirectoryW(longest_path, directory);
     if (length == 0 || length >= longest_path)
         return false;
     int current = drive_of(directory);
-    if (drive != 0 && drive != current + 1) {
-        if (drive < 1 || drive > 26)
-            return false;
-        wchar_t root[] = {static_cast<wchar_t>(L'A' + drive - 1), L':', L'\\', 0};
-        if (GetDriveTypeW(root) == DRIVE_NO_ROOT_DIR)
-            return false;
-        root[2] = 0;
-        length = GetFullPathNameW(root, longest_path, directory, nullptr);
-        if (length == 0 || length >= longest_path)
-            return false;
-        // Wine ends this answer with a separator, Windows does not.
-        if (length > 3 && directory[length - 1] == L'\\')
-            directory[length - 1] = 0;
-        current = drive_of(directory);
-    }
-    if (current < 0)
+    if (current < 0 || (drive != 0 && drive != current + 1))
         return false;
     return to_utf8(directory + 3, answer, directory_answer_size);
 }
@@ -269,13 +288,21 @@ Search find_first(const char* pattern, unsigned char attributes)
     SearchRecord& record = *current_area;
     record.handle = nullptr;
     record.attributes = attributes;
+    deletion_confirmed = false;
     if (!to_wide(pattern, wide, longest_path))
         return Search::none;
     WIN32_FIND_DATAW entry;
     HANDLE handle = FindFirstFileExW(wide, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
-    if (handle == INVALID_HANDLE_VALUE)
-        return Search::none;
+    // A directory that does not exist, or that no name could give (a file in
+    // its place, a character no name holds), is an empty search; one that
+    // exists but cannot be listed is not.
+    if (handle == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        return not_there() || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME
+                   ? Search::none
+                   : Search::unreadable;
+    }
     record.handle = handle;
     return take_entry(record, entry, true);
 }
@@ -297,7 +324,8 @@ const char* found_name(const SearchRecord& record)
 // The directory part (up to the last separator, or a drive designator) keeps
 // its Win32 meaning, and "." after it names that directory itself; the last
 // component is the found name, used verbatim. A symbolic link is deleted as a
-// link, as DeleteFileW does on Windows.
+// link, as DeleteFileW does on Windows. A file that is gone before its turn
+// (another program deleted it) is as good as deleted.
 bool delete_file(const char* name)
 {
     if (!to_wide(name, wide, longest_path))
@@ -319,10 +347,16 @@ bool delete_file(const char* name)
     if (!device_path(directory, wide + leaf))
         return false;
     DWORD kind = GetFileAttributesW(device);
-    if (kind == INVALID_FILE_ATTRIBUTES ||
-        (kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    if (kind == INVALID_FILE_ATTRIBUTES)
+        return not_there();
+    if ((kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         return false;
-    return DeleteFileW(device) != 0;
+    if (!DeleteFileW(device))
+        return not_there();
+    if (deletion_confirmed)
+        return true;
+    deletion_confirmed = !still_there();
+    return deletion_confirmed;
 }
 
 // A link to a directory (a reparse point) is not a directory to remove, and
@@ -347,7 +381,7 @@ bool remove_directory(const char* path)
         current.nFileIndexHigh == target.nFileIndexHigh &&
         current.nFileIndexLow == target.nFileIndexLow)
         return false;
-    return RemoveDirectoryW(device) != 0;
+    return RemoveDirectoryW(device) != 0 && !still_there();
 }
 
 // A double quote left in an argument is a quoting slip, never part of a name.

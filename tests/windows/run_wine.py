@@ -1,7 +1,8 @@
 """Runs the shared behaviour tables against zapdir.exe and telcwd.exe under
-Wine, in real host directories that Wine's drive Z: reaches, then Telcwd's
-Windows-only cases: the root, a drive letter of Wine's own, a UNC current
-directory, a full standard output and a removed current directory.
+Wine, in real host directories that Wine's drive Z: reaches, then Zapdir on a
+read-only mount (as root), then Telcwd's Windows-only cases: the root, a
+drive letter of Wine's own, a UNC current directory, a full standard output
+and a removed current directory.
 
 Wine runs in a throw-away prefix made once per run. A Zapdir case whose table
 row has a tail is started by launch.exe with that raw command-line tail, so
@@ -120,6 +121,48 @@ def run_zapdir_case(wine, programs, base, index, case):
     return []
 
 
+def read_only_mount(wine, programs, base):
+    """On a read-only file system Wine's DeleteFileW and RemoveDirectoryW
+    report success while the entry stays: the deletion and the removal must
+    still count as failed. The mount is made in the host's own namespace,
+    where Wine's server, which does the deletion, sees it too, and is undone
+    whatever the runs do."""
+    name = "read-only mount"
+    if os.geteuid() != 0:
+        print("SKIP %s: only root may mount" % name)
+        return
+    root = os.path.join(base, "read-only")
+    mounted = os.path.join(root, "D1")
+    os.makedirs(os.path.join(mounted, "EMPTY"))
+    open(os.path.join(root, KEEP), "w").close()
+    open(os.path.join(mounted, "F.TXT"), "w").close()
+    before = listing(root)
+    runs = [("D1\\", 4, ["Failed to delete file 'D1\\F.TXT'"]),
+            ("D1\\EMPTY\\", 2, ["Failed to remove directory 'D1\\EMPTY'"])]
+    results = []
+    mount = subprocess.run(["mount", "--bind", mounted, mounted], capture_output=True)
+    if mount.returncode != 0:
+        yield name, ["mount --bind failed: %r" % mount.stderr[:300]]
+        return
+    try:
+        mount = subprocess.run(["mount", "-o", "remount,ro,bind", mounted], capture_output=True)
+        if mount.returncode != 0:
+            yield name, ["read-only remount failed: %r" % mount.stderr[:300]]
+            return
+        for path, _, _ in runs:
+            results.append(wine.run(programs["zapdir"], [path], root))
+    finally:
+        umount = subprocess.run(["umount", mounted], capture_output=True)
+        if umount.returncode != 0:
+            subprocess.run(["umount", "-l", mounted], capture_output=True)
+    left = listing(root)
+    for (path, status, output), run in zip(runs, results):
+        faults = check(run, status, crlf(output))
+        if left != before:
+            faults.append("left %s, expected %s" % (left, before))
+        yield "%s, %s" % (name, path), faults
+
+
 def telcwd_cases(wine, programs, base):
     """Telcwd's table, then the Windows-only cases: (name, faults) pairs."""
     telcwd = programs["telcwd"]
@@ -215,6 +258,7 @@ def main():
             for index, case in enumerate(CASES):
                 if case.only in WANTED:
                     results.append((case.name, run_zapdir_case(wine, programs, base, index, case)))
+            results += read_only_mount(wine, programs, base)
             results += telcwd_cases(wine, programs, base)
         except subprocess.TimeoutExpired as error:
             results.append(("the run after the last one", ["hung, and ended the run: %s" % error]))

@@ -1,0 +1,186 @@
+// The POSIX file services, called as the programs call them, where a run of
+// a whole program cannot reach: between a search and a deletion, and in a
+// scratch directory that this build of the services takes for the root.
+#include "dosfs.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void make_file(const fs::path& path)
+{
+    std::ofstream(path) << "x";
+}
+
+// One record for every test, as a program has: the services remember the
+// search that found an entry last, which must outlive each test.
+dosfs::SearchRecord record;
+
+// Each test has a fresh tree under a directory of its own.
+struct PosixServices : testing::Test {
+    fs::path base;
+    fs::path saved_cwd = fs::current_path();
+
+    void SetUp() override
+    {
+        base = fs::temp_directory_path() / ("dosfs-posix-" + std::to_string(getpid()));
+        fs::remove_all(base);
+        fs::create_directories(base);
+        dosfs::set_transfer_area(record);
+    }
+    void TearDown() override
+    {
+        fs::current_path(saved_cwd);
+        fs::remove_all(base);
+    }
+    static std::string found()
+    {
+        return dosfs::found_name(record);
+    }
+};
+
+// The entry a search has just found is deleted in the directory the search
+// opened, even when a component of its path has since become a link to
+// somewhere else that holds a file of the same name.
+TEST_F(PosixServices, FoundEntryIsDeletedInTheDirectoryThatWasSearched)
+{
+    fs::create_directories(base / "A/D");
+    fs::create_directories(base / "ELSEWHERE/D");
+    make_file(base / "A/D/F");
+    make_file(base / "ELSEWHERE/D/F");
+    std::string directory = (base / "A/D/").string();
+    ASSERT_EQ(dosfs::find_first((directory + "*.*").c_str(), dosfs::plain_files),
+              dosfs::Search::found);
+    ASSERT_EQ(found(), "F");
+
+    fs::rename(base / "A", base / "SEARCHED");
+    fs::create_directory_symlink(base / "ELSEWHERE", base / "A");
+    EXPECT_TRUE(dosfs::delete_file((directory + "F").c_str()));
+    EXPECT_FALSE(fs::exists(base / "SEARCHED/D/F"));
+    EXPECT_TRUE(fs::exists(base / "ELSEWHERE/D/F"));
+}
+
+// Any other name is deleted by its path, as 41h deletes it.
+TEST_F(PosixServices, NameNoSearchFoundIsDeletedByItsPath)
+{
+    fs::create_directories(base / "D");
+    make_file(base / "D/F");
+    make_file(base / "D/G");
+    ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
+              dosfs::Search::found);
+    std::string other = found() == "F" ? "G" : "F";
+    EXPECT_TRUE(dosfs::delete_file((base / "D" / other).c_str()));
+    EXPECT_FALSE(fs::exists(base / "D" / other));
+    EXPECT_TRUE(fs::exists(base / "D" / found()));
+}
+
+// Another program may delete a found entry first: a plain file or a link
+// that is already gone counts as deleted, not as a file that stays.
+TEST_F(PosixServices, EntryGoneBeforeItsDeletionCountsAsDeleted)
+{
+    for (const char* kind : {"file", "link"}) {
+        SCOPED_TRACE(kind);
+        fs::create_directories(base / "D");
+        if (std::string(kind) == "file")
+            make_file(base / "D/F");
+        else
+            fs::create_symlink("NOWHERE", base / "D/F");
+        ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
+                  dosfs::Search::found);
+        fs::remove(base / "D/F");
+        EXPECT_TRUE(dosfs::delete_file((base / "D/F").c_str()));
+        EXPECT_EQ(dosfs::find_next(), dosfs::Search::none);
+    }
+}
+
+// Only "*.*" is a wildcard; any other last component finds nothing, not
+// every entry.
+TEST_F(PosixServices, OnlyTheWildcardForEveryEntryFindsAnything)
+{
+    fs::create_directories(base / "D");
+    make_file(base / "D/A.TXT");
+    for (const char* last : {"A.TXT", "*", "*.TXT", "?.TXT", ""}) {
+        SCOPED_TRACE(last);
+        EXPECT_EQ(dosfs::find_first((base / "D" / last).c_str(), dosfs::plain_files),
+                  dosfs::Search::none);
+    }
+    ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
+              dosfs::Search::found);
+    EXPECT_EQ(found(), "A.TXT");
+}
+
+// The current directory is never removed, however the path names it; an
+// empty directory beside it is.
+TEST_F(PosixServices, CurrentDirectoryIsNeverRemoved)
+{
+    fs::create_directories(base / "CWD");
+    fs::create_directories(base / "OTHER");
+    fs::create_directory_symlink(base / "CWD", base / "LINK");
+    fs::current_path(base / "CWD");
+    for (const char* path : {".", "./", "..\\CWD", "../CWD/", "Z:..\\CWD"}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(dosfs::remove_directory(path));
+    }
+    EXPECT_FALSE(dosfs::remove_directory((base / "CWD").c_str()));
+    EXPECT_FALSE(dosfs::remove_directory((base / "LINK/").c_str()));
+    EXPECT_TRUE(fs::is_directory(base / "CWD"));
+    EXPECT_TRUE(dosfs::remove_directory("..\\OTHER"));
+    EXPECT_FALSE(fs::exists(base / "OTHER"));
+}
+
+// DOSFS_SYSTEM_ROOT stands for "/" in this build: its entries are system
+// files, never found as plain files, however the path reaches it, while its
+// subdirectories are searched as usual.
+TEST_F(PosixServices, EntriesOfTheRootAreSystemFiles)
+{
+    const fs::path root = DOSFS_SYSTEM_ROOT;
+    fs::remove_all(root);
+    fs::create_directories(root / "usr/bin");
+    make_file(root / "vmlinuz");
+    make_file(root / "usr/bin/sh");
+    fs::create_symlink("usr/bin", root / "bin");
+    fs::create_directory_symlink(root, base / "TO_ROOT");
+
+    std::string dos = root.string();
+    for (char& c : dos) {
+        if (c == '/')
+            c = '\\';
+    }
+    const std::string r = root.string();
+    const std::string paths[] = {
+        r + "/*.*",           r + "//*.*",         r + "/./*.*",  r + "/usr/../*.*",
+        "Z:" + dos + "\\*.*", "z:" + dos + "/*.*", "TO_ROOT/*.*", "TO_ROOT\\usr\\..\\*.*"};
+    fs::current_path(base);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(dosfs::find_first(path.c_str(), dosfs::plain_files), dosfs::Search::none);
+    }
+    fs::current_path(root);
+    EXPECT_EQ(dosfs::find_first("*.*", dosfs::plain_files), dosfs::Search::none);
+    EXPECT_EQ(dosfs::find_first(".\\*.*", dosfs::plain_files), dosfs::Search::none);
+
+    // They are there, and found as what they are: system files.
+    constexpr unsigned char system_entries = 0x04;
+    int system_found = 0;
+    for (dosfs::Search s = dosfs::find_first("*.*", system_entries); s == dosfs::Search::found;
+         s = dosfs::find_next())
+        ++system_found;
+    EXPECT_EQ(system_found, 2);
+
+    ASSERT_EQ(dosfs::find_first("usr/bin/*.*", dosfs::plain_files), dosfs::Search::found);
+    EXPECT_EQ(found(), "sh");
+    EXPECT_TRUE(fs::exists(root / "vmlinuz"));
+    EXPECT_TRUE(fs::is_symlink(root / "bin"));
+    fs::current_path(saved_cwd);
+    fs::remove_all(root);
+}
+
+} // namespace

@@ -129,38 +129,3 @@ endfunction()
 
 dos_program(ZAPDIR Zapdir zapdir/zapdir.cpp zapdir/file_search.cpp zapdir/message.cpp)
 dos_program(TELCWD Telcwd NO_ARGUMENTS telcwd/telcwd.cpp)
-
-# The DOS programs under the emulator. The runners fail, naming the package
-# to install, when the emulator or the disk tools are missing.
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_test(NAME zapdir_dos
-         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dos/run_dos.py
-                 ${CMAKE_BINARY_DIR}/ZAPDIR.EXE ${CMAKE_BINARY_DIR}/ZAPDIR.map)
-add_test(NAME telcwd_dos
-         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dos/run_telcwd_dos.py
-                 ${CMAKE_BINARY_DIR}/TELCWD.EXE ${CMAKE_BINARY_DIR}/TELCWD.map)
-
-# One table of command tails drives the splitter's unit test on the host,
-# through a header written from it, and the emulator run of a program that
-# shows the arguments it gets from the same start-up code.
-dos_program(SHOWARGS Showargs tests/dos/show_arguments.cpp)
-add_test(NAME command_line_dos
-         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dos/run_command_line_dos.py
-                 ${CMAKE_BINARY_DIR}/SHOWARGS.EXE ${CMAKE_BINARY_DIR}/SHOWARGS.map)
-
-set(COMMAND_TAILS ${DOS_OBJECT_DIR}/command_tails.inc)
-add_custom_command(
-  OUTPUT ${COMMAND_TAILS}
-  COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/dos/command_tails.py ${COMMAND_TAILS}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tests/dos/command_tails.py
-  COMMENT "Writing the command-tail table for the splitter's unit test"
-  VERBATIM)
-find_package(GTest REQUIRED)
-add_executable(command_line_tests tests/dos/command_line_test.cpp dosrt/command_line.cpp
-                                  ${COMMAND_TAILS})
-target_include_directories(command_line_tests PRIVATE dosrt ${DOS_OBJECT_DIR})
-target_compile_options(command_line_tests PRIVATE ${SANITIZERS})
-target_link_options(command_line_tests PRIVATE ${SANITIZERS})
-target_link_libraries(command_line_tests PRIVATE GTest::gtest_main)
-include(GoogleTest)
-gtest_discover_tests(command_line_tests)

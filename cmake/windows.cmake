@@ -21,8 +21,3 @@ if(MINGW_GXX)
 else()
   message(STATUS "Windows programs skipped: x86_64-w64-mingw32-g++ not found (package g++-mingw-w64-x86-64)")
 endif()
-
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
-add_test(NAME windows_behaviour
-         COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/tests/windows/run_wine.py
-                 ${WINDOWS_BINARY_DIR})

@@ -3,7 +3,8 @@
 fixture: entries from the drive root, '/' separated. "D1/" is a directory,
 "D1/F.TXT" a file. A suffix gives a kind or attribute: ":r" read-only,
 ":h" hidden, ":s" system (DOS attributes), ":w" writable by the group alone, ":p" a FIFO, ":l=TARGET" a
-symbolic link to TARGET (host kinds).
+symbolic link to TARGET, ":i" a writable file that the system itself refuses to
+delete (host kinds).
 args: the arguments in DOS form. "{root}" is the drive root as an absolute
 path without a trailing separator ("A:" on a DOS disk, "Z:\\tmp\\..." on the
 host), "{drive}" the drive designator alone.
@@ -52,7 +53,7 @@ class KnownFault:
 
 def split_entry(entry):
     """An entry's path and its kind suffix ("" for none)."""
-    match = re.fullmatch(r"(.*?)(?::([rhswp]|l=.*))?", entry, re.S)
+    match = re.fullmatch(r"(.*?)(?::([rhswpi]|l=.*))?", entry, re.S)
     return match.group(1), match.group(2) or ""
 
 
@@ -198,6 +199,9 @@ CASES += [
          ["D1/", "D1/A\\B", "D1/A/", "D1/A/B"], ["D1\\"], 2,
          ["Failed to remove directory 'D1'"], ["D1/", "D1/A/", "D1/A/B", "D1/A\\B"],
          only="host"),
+    # The system's own refusal, not the read-only rule, stops the clearing.
+    Case("a file the system refuses to delete", ["D1/", "D1/KEPT.TXT:i"], ["D1\\"], 4,
+         ["Failed to delete file 'D1\\KEPT.TXT'"], only="host"),
     # A message is one line, whatever bytes a name holds.
     Case("a control character in a name is shown as ?", ["D1/", "D1/A\nB\x1b:r"], ["D1\\"], 4,
          ["Failed to delete file 'D1\\A?B?'"], only="native"),

@@ -17,6 +17,20 @@ from cases import CASES, split_entry
 KEEP = ".keep"
 
 
+# The files made immutable, which even root must make mutable to remove.
+IMMUTABLE = []
+
+
+def refuse_deletion(path):
+    """Makes the system refuse to delete the file at path: as root the file is
+    made immutable, otherwise its directory is made read-only."""
+    if os.geteuid() == 0:
+        subprocess.run(["chattr", "+i", path], check=True)
+        IMMUTABLE.append(path)
+    else:
+        os.chmod(os.path.dirname(path), 0o555)
+
+
 def make_fixture(root, case):
     for entry in case.fixture:
         path, kind = split_entry(entry)
@@ -34,6 +48,8 @@ def make_fixture(root, case):
                 os.chmod(full, 0o444)
             elif kind == "w":
                 os.chmod(full, 0o460)
+            elif kind == "i":
+                refuse_deletion(full)
     if case.many:
         directory, count = case.many
         for i in range(count):
@@ -94,11 +110,18 @@ def tree_faults(root, case, before):
 
 
 def remove_sandbox(base):
-    """Removes the sandboxes, read-only files and all."""
+    """Removes the sandboxes, read-only and immutable files and all."""
+    for path in IMMUTABLE:
+        if path.startswith(base + "/"):
+            subprocess.run(["chattr", "-i", path], check=True)
     for top, dirs, files in os.walk(base):
         for name in dirs + files:
             path = os.path.join(top, name)
-            if not os.path.islink(path) and os.path.isfile(path):
+            if os.path.islink(path):
+                continue
+            if os.path.isdir(path):
+                os.chmod(path, stat.S_IRWXU)
+            elif os.path.isfile(path):
                 os.chmod(path, stat.S_IRUSR | stat.S_IWUSR)
     shutil.rmtree(base)
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Measures Zapdir and Telcwd against what a user would run instead, on this
-machine, and prints the results as markdown for the README.
+machine, and prints the results as markdown for bench/README.md.
 
 Usage: python3 bench/run.py [--build DIR] [--quick]
 
@@ -32,6 +32,10 @@ REFERENCE_PAIRS = {1000: 7, 10000: 5, 100000: 3}
 QUICK_SIZES = (1000, 10000)
 SYSCALL_FILES = 10000
 MEMORY_SIZES = (1000, 100000)
+# Identical runs differ in peak memory by up to about 180 KiB, with the
+# address space laid out anew each time; the least of several is what the
+# program needs.
+MEMORY_RUNS = 9
 STARTUP_PAIRS = 1000
 
 
@@ -254,8 +258,9 @@ def strace_calls(strace, steps, folder, count):
 
 
 def system_calls(tools, strace, places):
-    """Calls per file: those for SYSCALL_FILES files less those for an empty
-    directory, so that start-up does not count."""
+    """Calls per file: those for SYSCALL_FILES files less those for a single
+    file, so that neither start-up nor the work done once a run (Zapdir's
+    second search of a directory it deleted something in) counts."""
     if strace is None:
         return ["System calls: not measured (strace is missing)."], None
     folder = places[0][1]
@@ -263,25 +268,26 @@ def system_calls(tools, strace, places):
     rows, zapdir_per_file = [], None
     for key in ("zapdir", "fair", "find", "rm"):
         log("system calls of %s" % key)
-        empty = strace_calls(strace, commands[key][1], folder, 0)
+        single = strace_calls(strace, commands[key][1], folder, 1)
         full = strace_calls(strace, commands[key][1], folder, SYSCALL_FILES)
-        extra = {name: calls - empty.get(name, 0) for name, calls in full.items()}
-        per_file = sum(extra.values()) / SYSCALL_FILES
-        main = ", ".join("%s %.2f" % (name, calls / SYSCALL_FILES)
+        extra = {name: calls - single.get(name, 0) for name, calls in full.items()}
+        files = SYSCALL_FILES - 1
+        per_file = sum(extra.values()) / files
+        main = ", ".join("%s %.2f" % (name, calls / files)
                          for name, calls in sorted(extra.items(), key=lambda kv: -kv[1])
-                         if calls / SYSCALL_FILES >= 0.01)
-        listing = extra.get("getdents64", 0) / SYSCALL_FILES
+                         if calls / files >= 0.01)
+        listing = extra.get("getdents64", 0) / files
         rows.append("| %s | %s | %s | %.3f | %s |"
-                    % (SHORT_NAMES[key], "{:,}".format(sum(empty.values())),
+                    % (SHORT_NAMES[key], "{:,}".format(sum(single.values())),
                        "{:,}".format(sum(full.values())), per_file, main))
         if key == "zapdir":
             zapdir_per_file = per_file - listing
     lines = [
         "System calls (`strace -c -f`) clearing %s empty files on %s; per file is the "
-        "difference from an empty directory, divided by %s:"
-        % ("{:,}".format(SYSCALL_FILES), places[0][0], "{:,}".format(SYSCALL_FILES)),
+        "difference from a directory of one file, divided by %s:"
+        % ("{:,}".format(SYSCALL_FILES), places[0][0], "{:,}".format(SYSCALL_FILES - 1)),
         "",
-        "| Command | Calls, empty directory | Calls, %s files | Per file | Per file, by call "
+        "| Command | Calls, one file | Calls, %s files | Per file | Per file, by call "
         "(0.01 or more) |" % "{:,}".format(SYSCALL_FILES),
         "|---|---:|---:|---:|---|",
     ] + rows
@@ -296,7 +302,7 @@ def peak_memory(tools, gnu_time, places):
     for count in MEMORY_SIZES:
         log("peak memory at %d files" % count)
         samples = []
-        for _ in range(3):
+        for _ in range(MEMORY_RUNS):
             tree = make_tree(folder, count)
             with tempfile.NamedTemporaryFile(mode="r", suffix=".time") as report:
                 status = spawn([gnu_time, "-v", "-o", report.name, tools.zapdir, tree + "/"])
@@ -304,11 +310,11 @@ def peak_memory(tools, gnu_time, places):
                     sys.exit("zapdir under time ended with %d" % status)
                 samples.append(int(re.search(r"Maximum resident set size \(kbytes\): (\d+)",
                                              report.read()).group(1)))
-        peaks[count] = statistics.median(samples)
+        peaks[count] = min(samples)
     growth = peaks[MEMORY_SIZES[-1]] - peaks[MEMORY_SIZES[0]]
     lines = [
-        "Zapdir's peak resident memory (`/usr/bin/time -v`, median of 3 runs, on %s):"
-        % places[0][0],
+        "Zapdir's peak resident memory (`/usr/bin/time -v`, the least of %d runs, on %s):"
+        % (MEMORY_RUNS, places[0][0]),
         "",
         "| Files | Peak resident set (KiB) |",
         "|---:|---:|",

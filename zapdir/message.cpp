@@ -7,16 +7,14 @@
 
 void print_message(const char* format, const char* name)
 {
-    for (; *format != '\0'; ++format) {
-        if (format[0] == '%' && format[1] == 's') {
-            for (const char* c = name; *c != '\0'; ++c) {
-                unsigned char byte = static_cast<unsigned char>(*c);
-                putchar(byte < ' ' || byte == 0x7f ? '?' : byte);
-            }
-            ++format;
-        } else {
-            putchar(*format);
+    for (char c; (c = *format++) != '\0';) {
+        if (c != '%' || *format != 's') {
+            putchar(c);
+            continue;
         }
+        ++format;
+        while ((c = *name++) != '\0')
+            putchar(static_cast<unsigned char>(c) < ' ' || c == 0x7f ? '?' : c);
     }
 }
 

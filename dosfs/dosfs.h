@@ -10,8 +10,14 @@
 
 namespace dosfs {
 
-// Attribute mask for plain files only: no hidden, system, label or directory.
+// Attribute masks for the find calls. Plain files alone: no hidden, system,
+// label or directory entry; a mask that adds one of the others finds those
+// entries as well.
 inline constexpr unsigned char plain_files = 0;
+inline constexpr unsigned char read_only = 0x01;
+inline constexpr unsigned char hidden = 0x02;
+inline constexpr unsigned char system_files = 0x04;
+inline constexpr unsigned char directories = 0x10;
 
 // 19h: the current drive, 0 meaning A.
 int current_drive();
@@ -53,6 +59,11 @@ const char* found_name(const SearchRecord& record);
 // another file. Any other name is deleted by its path.
 bool delete_file(const char* name);
 bool remove_directory(const char* path);
+
+// Whether path names an existing directory, hidden or system ones and links
+// to directories included. On DOS it is a find for path itself with the
+// directory, hidden and system attributes.
+bool is_directory(const char* path);
 
 // Whether path could name a file here at all: DOS and Windows names never
 // hold a double quote, which a quoting slip leaves in an argument.

@@ -79,6 +79,10 @@ VERSION = ["Zapdir 1.0.0"]
 TREE = ["A.TXT", "D1/", "D1/B.TXT", "D1/C.DAT"]
 
 
+def names_directory(path):
+    return ["Zapdir: supplied path '%s' names a directory; end it with a separator" % path]
+
+
 def too_long(path):
     return ["Zapdir: supplied path '%s' is too long" % path]
 
@@ -136,9 +140,6 @@ CASES += [
     Case("wildcard name is ignored", TREE, ["D1\\*.DAT"], 3, [], ["A.TXT"]),
     Case("12-character names", ["D1/", "D1/ABCDEFGH.TXT", "D1/12345678.123"], ["D1\\"], 3, [],
          []),
-    Case("subdirectory name clears the parent",
-         ["D1/", "D1/B.TXT", "D1/SUB/", "D1/SUB/S.TXT"], ["D1\\SUB"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/SUB/", "D1/SUB/S.TXT"]),
     Case("missing directory", TREE, ["NODIR\\F.TXT"], 2,
          ["Failed to remove directory 'NODIR'"]),
     Case("missing directory with separator first", TREE, ["\\NODIR\\F.TXT"], 2,
@@ -165,6 +166,46 @@ CASES += [
          ["Failed to delete file 'D1\\RO.TXT'"]),
     Case("read-only file reached by an absolute path", ["D1/", "D1/RO.TXT:r"],
          ["{root}\\D1\\X"], 4, ["Failed to delete file '{root}\\D1\\RO.TXT'"]),
+]
+
+# A last component that names a directory names that directory, as every
+# other tool reads it: taken for a file name, it would clear the parent, whose
+# files nobody named. Zapdir refuses it and touches nothing; a file's name,
+# a wildcard or a name that is nothing is ignored as before.
+SUBTREE = ["A.TXT", "D1/", "D1/B.TXT", "D1/SUB/", "D1/SUB/S.TXT"]
+CASES += [
+    Case("a directory's own name", SUBTREE, ["D1"], 6, names_directory("D1")),
+    Case("a subdirectory's name", SUBTREE, ["D1\\SUB"], 6, names_directory("D1\\SUB")),
+    Case("a subdirectory's name after a slash", SUBTREE, ["D1/SUB"], 6,
+         names_directory("D1/SUB")),
+    Case("a subdirectory's name by an absolute path", SUBTREE, ["{root}\\D1\\SUB"], 6,
+         names_directory("{root}\\D1\\SUB")),
+    Case("a drive and a directory's name", SUBTREE, ["{drive}D1"], 6,
+         names_directory("{drive}D1")),
+    Case("a drive and a subdirectory's name from its parent", SUBTREE, ["{drive}SUB"], 6,
+         names_directory("{drive}SUB"), cwd="D1"),
+    Case(". at the root", SUBTREE, ["."], 6, names_directory(".")),
+    Case(".. at the root", SUBTREE, [".."], 6, names_directory("..")),
+    Case(". one level down", SUBTREE, ["."], 6, names_directory("."), cwd="D1"),
+    Case(".. one level down", SUBTREE, [".."], 6, names_directory(".."), cwd="D1"),
+    Case(". after a directory", SUBTREE, ["D1\\."], 6, names_directory("D1\\.")),
+    Case(".. after a directory", SUBTREE, ["D1\\SUB\\.."], 6,
+         names_directory("D1\\SUB\\..")),
+    Case("a drive and .", SUBTREE, ["{drive}."], 6, names_directory("{drive}."), cwd="D1"),
+    Case("a file's own name is still ignored", SUBTREE, ["D1\\B.TXT"], 2,
+         ["Failed to remove directory 'D1'"], ["A.TXT", "D1/", "D1/SUB/", "D1/SUB/S.TXT"]),
+    Case("a wildcard that matches a directory names none", ["D1/", "D1/B.TXT", "D1/SUB/"],
+         ["D1\\S*"], 2, ["Failed to remove directory 'D1'"], ["D1/", "D1/SUB/"]),
+    Case("a hidden subdirectory's name", ["D1/", "D1/B.TXT", "D1/SUB/:h"], ["D1\\SUB"], 6,
+         names_directory("D1\\SUB"), only="dos"),
+    Case("a system subdirectory's name", ["D1/", "D1/B.TXT", "D1/SUB/:s"], ["D1\\SUB"], 6,
+         names_directory("D1\\SUB"), only="dos"),
+    Case("a hidden dot-directory's name", ["D1/", "D1/B.TXT", "D1/.SUB/"], ["D1\\.SUB"], 6,
+         names_directory("D1\\.SUB"), only="host"),
+    Case("a link to a directory counts as one", ["D1/", "D1/B.TXT", "LINK:l=D1"], ["LINK"], 6,
+         names_directory("LINK"), only="host"),
+    Case("a dangling link is no directory", ["D1/", "D1/B.TXT", "D1/LINK:l=NOWHERE"],
+         ["D1\\LINK"], 3, [], [], only="native"),
 ]
 
 # The host's own kinds of entry and its drive rule; "host" where Wine sees them

@@ -15,7 +15,7 @@ int16_t search(bool first, const char* pattern, unsigned char attributes,
 {
     int16_t p = directory_part_length(pattern);
     if (p + dosfs::name_max + 1 > capacity)
-        refuse_path(pattern, "too long\n");
+        refuse_path(path_too_long, pattern);
     strncpy(name, pattern, capacity);
     name[p] = '\0';
 

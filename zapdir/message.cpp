@@ -18,9 +18,8 @@ void print_message(const char* format, const char* name)
     }
 }
 
-void refuse_path(const char* path, const char* why)
+void refuse_path(const char* format, const char* path)
 {
-    print_message("Zapdir: supplied path '%s' is ", path);
-    print_message(why, "");
+    print_message(format, path);
     exit(path_refused);
 }

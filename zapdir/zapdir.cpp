@@ -70,6 +70,22 @@ Request request(const char* argument)
     return named ? usage_asked : path_given;
 }
 
+// Whether the last component names a directory, the way every other tool
+// reads a directory's name: taken for a file name, it would clear the parent,
+// whose files nobody named. "." and ".." count by their text, as DOS finds
+// neither at a root; a wildcard names no one entry.
+bool names_directory(const char* path)
+{
+    const char* last = path + directory_part_length(path);
+    if (last[0] == '.' && (last[1] == '\0' || (last[1] == '.' && last[2] == '\0')))
+        return true;
+    for (const char* c = last; *c != '\0'; ++c) {
+        if (*c == '*' || *c == '?')
+            return false;
+    }
+    return *last != '\0' && dosfs::is_directory(path);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -86,9 +102,11 @@ int main(int argc, char** argv)
     // Only the last argument can have lost its end, and only the first counts.
     const char* argument = argv[1];
     if (strlen(argument) > longest_path || (argc == 2 && dosfs::command_line_cut()))
-        refuse_path(argument, "too long\n");
+        refuse_path(path_too_long, argument);
     if (argument[0] == '\0' || !dosfs::valid_path(argument))
-        refuse_path(argument, "not valid\n");
+        refuse_path(path_not_valid, argument);
+    if (names_directory(argument))
+        refuse_path(path_names_directory, argument);
 
     char pattern[pattern_size];
     strcpy(pattern, argument);
@@ -113,7 +131,7 @@ int main(int argc, char** argv)
                  first_file_name(pattern, dosfs::plain_files, record, name_capacity, name);
              found != 0; found = next_file_name(pattern, record, name_capacity, name)) {
             if (found < 0 || !dosfs::delete_file(name)) {
-                print_message("Failed to delete file '%s'\n", found < 0 ? pattern : name);
+                print_message(file_not_deleted_text, found < 0 ? pattern : name);
                 return file_not_deleted;
             }
             deleted = true;
@@ -127,7 +145,7 @@ int main(int argc, char** argv)
         pattern[c] = '\0';
         if (!dosfs::remove_directory(pattern)) {
             if (status == no_directory_named) {
-                print_message("Failed to remove directory '%s'\n", pattern);
+                print_message(directory_not_removed_text, pattern);
                 status = no_directory_removed;
             }
             break;

@@ -12,8 +12,6 @@
 namespace dosfs {
 namespace {
 
-constexpr uint16_t read_only = 0x01;
-
 // AH = function, DS:DX = a NUL-terminated path. Returns carry set on
 // failure and AX = error code.
 template <uint8_t function> bool dos_path_call(const char* path)
@@ -38,6 +36,21 @@ bool dos_attributes(const char* path, uint16_t& attributes)
                  "int $0x21"
                  : "=@ccc"(failed), "=a"(ax), "=c"(attributes)
                  : "d"(path)
+                 : "memory");
+    return !failed;
+}
+
+// AX = 4E00h, CX = attributes, DS:DX = pattern; a resident APPEND reads AL.
+// Returns carry set on failure and AX = error code; the transfer area gets
+// the record.
+bool dos_find_first(const char* pattern, unsigned char attributes)
+{
+    bool failed;
+    uint16_t error;
+    asm volatile("movw $0x4e00, %%ax\n\t"
+                 "int $0x21"
+                 : "=@ccc"(failed), "=a"(error)
+                 : "c"(static_cast<uint16_t>(attributes)), "d"(pattern)
                  : "memory");
     return !failed;
 }
@@ -109,19 +122,9 @@ void set_transfer_area(SearchRecord& record)
                  : "memory");
 }
 
-// AX = 4E00h, CX = attributes, DS:DX = pattern; a resident APPEND reads AL.
-// Returns carry set on failure and AX = error code; the transfer area gets
-// the record.
 Search find_first(const char* pattern, unsigned char attributes)
 {
-    bool failed;
-    uint16_t error;
-    asm volatile("movw $0x4e00, %%ax\n\t"
-                 "int $0x21"
-                 : "=@ccc"(failed), "=a"(error)
-                 : "c"(static_cast<uint16_t>(attributes)), "d"(pattern)
-                 : "memory");
-    return failed ? Search::none : Search::found;
+    return dos_find_first(pattern, attributes) ? Search::found : Search::none;
 }
 
 // AH = 4Fh. Returns carry set on failure and AX = error code; the transfer
@@ -156,6 +159,18 @@ bool delete_file(const char* name)
 bool remove_directory(const char* path)
 {
     return dos_path_call<0x3a>(path);
+}
+
+// The record of its own keeps the search of the clearing loop, and the
+// transfer area, as they were.
+bool is_directory(const char* path)
+{
+    SearchRecord record;
+    TransferArea saved = transfer_area();
+    set_transfer_area(record);
+    bool found = dos_find_first(path, directories | hidden | system_files);
+    set_transfer_area(saved);
+    return found && (record.attribute & directories) != 0;
 }
 
 bool valid_path(const char* path)

@@ -26,10 +26,6 @@
 namespace dosfs {
 namespace {
 
-constexpr unsigned char hidden = 0x02;
-constexpr unsigned char system_entries = 0x04;
-constexpr unsigned char directories = 0x10;
-
 // The default transfer area, as DOS gives each process one of its own.
 SearchRecord default_area;
 TransferArea current_area = &default_area;
@@ -100,7 +96,7 @@ bool wanted_kind(SearchRecord& record, const dirent& entry)
         return (record.attributes & directories) != 0;
     if ((type == DT_REG || type == DT_LNK) && !record.in_root)
         return true;
-    return (record.attributes & system_entries) != 0;
+    return (record.attributes & system_files) != 0;
 }
 
 // A name holding a backslash is never returned: in a DOS path it would name
@@ -253,6 +249,14 @@ bool remove_directory(const char* path)
     if (stat(host, &target) == 0 && stat(".", &current) == 0 && same_file(target, current))
         return false;
     return rmdir(host) == 0;
+}
+
+// The system resolves the whole path, so a link to a directory is one.
+bool is_directory(const char* path)
+{
+    char host[PATH_MAX];
+    struct stat status;
+    return host_path(path, host) && stat(host, &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 // A POSIX name may hold any byte but the slash.

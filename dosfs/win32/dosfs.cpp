@@ -23,10 +23,6 @@
 namespace dosfs {
 namespace {
 
-constexpr unsigned char hidden = 0x02;
-constexpr unsigned char system_entries = 0x04;
-constexpr unsigned char directories = 0x10;
-
 // The longest path Windows has, in UTF-16 units with its NUL.
 constexpr DWORD longest_path = 32768;
 
@@ -149,7 +145,7 @@ bool wanted(const WIN32_FIND_DATAW& entry, unsigned char attributes)
     }
     DWORD kind = entry.dwFileAttributes;
     return !((kind & FILE_ATTRIBUTE_HIDDEN) && !(attributes & hidden)) &&
-           !((kind & FILE_ATTRIBUTE_SYSTEM) && !(attributes & system_entries)) &&
+           !((kind & FILE_ATTRIBUTE_SYSTEM) && !(attributes & system_files)) &&
            !((kind & FILE_ATTRIBUTE_DIRECTORY) && !(attributes & directories));
 }
 
@@ -382,6 +378,16 @@ bool remove_directory(const char* path)
         current.nFileIndexLow == target.nFileIndexLow)
         return false;
     return RemoveDirectoryW(device) != 0 && !still_there();
+}
+
+// A link to a directory (a reparse point) carries the directory attribute
+// too, so it counts.
+bool is_directory(const char* path)
+{
+    if (!to_wide(path, wide, longest_path))
+        return false;
+    DWORD kind = GetFileAttributesW(wide);
+    return kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // A double quote left in an argument is a quoting slip, never part of a name.

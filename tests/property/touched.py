@@ -27,6 +27,7 @@ import tempfile
 LONGEST = 127
 TOO_LONG = "Zapdir: supplied path '%s' is too long\n"
 NOT_VALID = "Zapdir: supplied path '' is not valid\n"
+NAMES_DIRECTORY = "Zapdir: supplied path '%s' names a directory; end it with a separator\n"
 
 
 def identity(status):
@@ -201,6 +202,19 @@ def directory_part(argument):
     return argument[:p]
 
 
+def names_a_directory(argument, cwd):
+    """Whether the last component names a directory, which Zapdir refuses:
+    "." and ".." by their text, any other name when the host resolves the
+    whole path to a directory; never an empty name or one with a wildcard."""
+    last = argument[len(directory_part(argument)):]
+    if last in (".", ".."):
+        return True
+    host = host_path(argument)
+    if not last or "*" in last or "?" in last or host is None:
+        return False
+    return os.path.isdir(os.path.join(cwd, host))
+
+
 def walk_cuts(part):
     """The directories the walk tries to remove, in its order."""
     return [part[:c] for c in range(len(part) - 1, 0, -1) if part[c] in "\\/"]
@@ -272,6 +286,7 @@ def check_case(zapdir, case_dir, rng):
         raise RuntimeError("argument %r from %s names a directory outside the case"
                            % (argument, cwd))
 
+    names_directory = names_a_directory(argument, cwd)
     before = snapshot(case_dir)
     fixture = describe(case_dir, cwd)
     run = subprocess.run([zapdir, argument], cwd=cwd, capture_output=True, timeout=60)
@@ -301,6 +316,9 @@ def check_case(zapdir, case_dir, rng):
     elif argument == "":
         if code != 6 or gone or out != NOT_VALID:
             faults.append("status %d, output %r for an empty path" % (code, out))
+    elif names_directory:
+        if code != 6 or gone or out != NAMES_DIRECTORY % argument:
+            faults.append("status %d, output %r for a path naming a directory" % (code, out))
     elif code == 4:
         messages = ["Failed to delete file '%s'\n" % (part + name) for name in read_only_left]
         if out not in messages:

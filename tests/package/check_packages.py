@@ -12,7 +12,7 @@
   upper-case names, text in CR LF, no entry with a data descriptor; its
   BIN\\ZAPDIR.EXE and BIN\\TELCWD.EXE run under the DOS emulator from the
   unpacked package, after a known probe.
-- The Windows zip holds the programs and CR LF text, and its zapdir.exe /?
+- The Windows zip holds the programs, their manuals and CR LF text, and its zapdir.exe /?
   prints the usage text under Wine.
 The version and the usage text are what the native build itself prints.
 Usage: check_packages.py BUILD_DIR VERSION
@@ -56,7 +56,8 @@ DOS_FILES = ["APPINFO/ZAPDIR.LSM", "BIN/TELCWD.EXE", "BIN/ZAPDIR.EXE", "DOC/ZAPD
 DOS_TEXT = re.compile(r"\.(LSM|TXT)$")
 EIGHT_THREE = re.compile(r"^[A-Z0-9_\-]{1,8}(\.[A-Z0-9_\-]{1,3})?$")
 DATA_DESCRIPTOR = 0x08
-WINDOWS_FILES = ["LICENSE.txt", "README.txt", "telcwd.exe", "zapdir.exe"]
+WINDOWS_FILES = ["LICENSE.txt", "README.txt", "telcwd.exe", "telcwd.txt", "zapdir.exe",
+                 "zapdir.txt"]
 
 
 class Checks:

@@ -9,30 +9,27 @@ cd "$demo" || exit 1
 touch PROJECT/BUILD/OBJ/MAIN.OBJ PROJECT/BUILD/OBJ/UTIL.OBJ KEEP/NOTES.TXT
 touch KEEP/LOCKED.TXT && chmod a-w KEEP/LOCKED.TXT
 
+# Each command is printed as a user would type it in a Unix shell and then run
+# as printed, by sh, so that pasting it into a shell does the same.
+PATH=$(dirname "$ZAPDIR"):$(dirname "$TELCWD"):$PATH
+export PATH
 show() {
     echo
-    echo "\$ zapdir $1"
-    "$ZAPDIR" "$1"
+    echo "\$ $1"
+    sh -c "$1"
     echo "exit status $?"
 }
 
 echo "Demonstration tree in $demo:"
 find . | sort
-show 'PROJECT\BUILD\OBJ\*.*'
-show 'KEEP\'
-show 'NOWHERE\FILE.TXT'
+show "zapdir 'PROJECT/BUILD/OBJ/*.*'"
+show "zapdir KEEP/"
+show "zapdir NOWHERE/FILE.TXT"
 echo
 echo "Left behind:"
 find . | sort
-echo
-echo '$ zapdir /?'
-"$ZAPDIR" /?
-echo "exit status $?"
-echo
-echo '$ cd KEEP && telcwd'
-(cd KEEP && "$TELCWD")
-echo "exit status $?"
-
+show "zapdir '/?'"
+show "cd KEEP && telcwd"
 echo
 echo "The same sources built for DOS and Windows:"
 for program in "$BUILD"/ZAPDIR.EXE "$BUILD"/TELCWD.EXE "$BUILD"/windows/zapdir.exe "$BUILD"/windows/telcwd.exe; do

@@ -148,13 +148,17 @@ else()
   message(STATUS "FreeDOS package skipped: groff not found (package groff-base)")
 endif()
 
-if(Python3_FOUND AND MINGW_GXX)
+# The manual pages go with the Windows programs as text, as a Windows user has
+# no man command and the rules for Windows and Wine stand there.
+if(Python3_FOUND AND MINGW_GXX AND GROFF)
   set(windows_package ${CMAKE_BINARY_DIR}/${PACKAGE_NAME}-${PROJECT_VERSION}-win64.zip)
   set(folder ${PACKAGE_NAME}-${PROJECT_VERSION}-win64)
   add_custom_target(windows_package
-    COMMAND ${make_zip} ${windows_package} --date ${RELEASE_DATE}
+    COMMAND ${make_zip} ${windows_package} --date ${RELEASE_DATE} --groff ${GROFF}
             binary:${folder}/zapdir.exe=${WINDOWS_BINARY_DIR}/zapdir.exe
             binary:${folder}/telcwd.exe=${WINDOWS_BINARY_DIR}/telcwd.exe
+            manual:${folder}/zapdir.txt=${CMAKE_BINARY_DIR}/man/zapdir.1
+            manual:${folder}/telcwd.txt=${CMAKE_BINARY_DIR}/man/telcwd.1
             text:${folder}/README.txt=${CMAKE_SOURCE_DIR}/README.md
             text:${folder}/LICENSE.txt=${CMAKE_SOURCE_DIR}/LICENSE
     BYPRODUCTS ${windows_package}
@@ -165,6 +169,8 @@ if(Python3_FOUND AND MINGW_GXX)
   if(TARGET deb_package)
     add_dependencies(deb_package windows_package)
   endif()
+elseif(Python3_FOUND AND MINGW_GXX)
+  message(STATUS "Windows package skipped: groff not found (package groff-base)")
 elseif(Python3_FOUND)
   message(STATUS "Windows package skipped: x86_64-w64-mingw32-g++ not found (package g++-mingw-w64-x86-64)")
 endif()

@@ -4,14 +4,15 @@
 - The Debian package holds exactly the expected files, owned by root with
   Debian's modes; lintian, at its most pedantic, reports nothing; it installs
   into a scratch dpkg root, where zapdir and telcwd run, and a purge leaves
-  nothing there but dpkg's own records. (dpkg --root, as the tests run as
-  root: it installs and purges the way the real dpkg does, without touching
-  the machine's own package database.)
+  nothing there but dpkg's own records. (dpkg --root installs and purges the
+  way the real dpkg does without touching the machine's own package database;
+  --force-not-root lets anyone run it there, as the test workflow may be run
+  by any user once the packages it needs are installed.)
 - ZAPDIR.ZIP follows FreeDOS's rules: the LSM's fields, the folders, 8.3
   upper-case names, text in CR LF, no entry with a data descriptor; its
   BIN\\ZAPDIR.EXE and BIN\\TELCWD.EXE run under the DOS emulator from the
   unpacked package, after a known probe.
-- The Windows zip holds the programs and CR LF text, and its zapdir.exe /?
+- The Windows zip holds the programs, their manuals and CR LF text, and its zapdir.exe /?
   prints the usage text under Wine.
 The version and the usage text are what the native build itself prints.
 Usage: check_packages.py BUILD_DIR VERSION
@@ -55,7 +56,8 @@ DOS_FILES = ["APPINFO/ZAPDIR.LSM", "BIN/TELCWD.EXE", "BIN/ZAPDIR.EXE", "DOC/ZAPD
 DOS_TEXT = re.compile(r"\.(LSM|TXT)$")
 EIGHT_THREE = re.compile(r"^[A-Z0-9_\-]{1,8}(\.[A-Z0-9_\-]{1,3})?$")
 DATA_DESCRIPTOR = 0x08
-WINDOWS_FILES = ["LICENSE.txt", "README.txt", "telcwd.exe", "zapdir.exe"]
+WINDOWS_FILES = ["LICENSE.txt", "README.txt", "telcwd.exe", "telcwd.txt", "zapdir.exe",
+                 "zapdir.txt"]
 
 
 class Checks:
@@ -132,7 +134,7 @@ def debian_package(checks, deb, version, usage, base):
         os.makedirs(os.path.join(admin, folder))
     for record in ("status", "available"):
         open(os.path.join(admin, record), "w").close()
-    dpkg = ["dpkg", "--root=" + root, "--log=/dev/null"]
+    dpkg = ["dpkg", "--root=" + root, "--log=/dev/null", "--force-not-root"]
     # The scratch root has no libc6 of its own; the programs use the machine's.
     install = run(dpkg + ["--force-depends", "-i", deb])
     checks.expect("dpkg -i into a scratch root",

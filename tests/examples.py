@@ -1,0 +1,203 @@
+"""Runs every example that the documents show for a Unix shell, as written, with sh.
+
+An example is an .EX block of a manual page, or an indented block of README.md, that calls
+zapdir or telcwd. One whose lead-in names DOS or cmd is for those (the DOS and Wine runs test
+what it does). Every other one runs with sh in a scratch folder that holds its fixture, with
+the built programs first on PATH, and its status, its output and the files it leaves are
+checked against its rows below. An example without rows, or rows whose example is gone, fail,
+so that no example is shown unchecked. The demonstration runs every command it prints with sh;
+its statuses and what it leaves are checked too.
+
+Usage: examples.py ZAPDIR TELCWD [unittest options: -k set_e runs the set -e rows]
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import unittest
+from collections import namedtuple
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PROGRAM_WORD = re.compile(r"(?<![\w/.-])(zapdir|telcwd)(?![\w.])", re.IGNORECASE)
+NOT_HOST = re.compile(r"\b(DOS|cmd)\b")
+ROFF_ESCAPES = [("\\(rs", "\\"), ("\\(dq", '"'), ("\\-", "-"), ("\\&", ""), ("\\e", "\\")]
+
+# A fixture lists paths: a trailing "/" makes a directory, ":ro" a file with no write bit.
+# "{cwd}" in an expected output stands for the scratch folder in DOS form.
+Row = namedtuple("Row", "name tree status stdout stderr left")
+SET_E = """set -e
+status=0
+zapdir build/obj/ || status=$?
+case $status in
+1|2|3) echo "build/obj cleared" ;;
+*) echo "build/obj not cleared: status $status" >&2; exit 1 ;;
+esac
+"""
+BUILD_OBJ = ["build/", "build/obj/", "build/obj/a.o"]
+EXAMPLES = {
+    SET_E: [
+        Row("set_e removed", BUILD_OBJ, 0, "build/obj cleared\n", "", []),
+        Row("set_e nothing there", [], 0,
+            "Failed to remove directory 'build/obj'\nbuild/obj cleared\n", "", []),
+        Row("set_e read-only file", ["build/", "build/obj/", "build/obj/a.o:ro"], 1,
+            "Failed to delete file 'build/obj/a.o'\n", "build/obj not cleared: status 4\n",
+            ["build/", "build/obj/", "build/obj/a.o"]),
+    ],
+    "zapdir 'build\\obj\\'\n": [
+        Row("quoted backslashes", BUILD_OBJ, 3, "", "", []),
+    ],
+    """if ! where=$(telcwd); then
+    echo "no current directory" >&2
+    exit 1
+fi
+printf '%s\\n' "${where#Telcwd: }"
+""": [
+        Row("telcwd in a script", [], 0, "{cwd}\n", "", []),
+    ],
+    "zapdir build/obj/\n": [
+        Row("README clears and removes", BUILD_OBJ, 3, "", "", []),
+        Row("README keeps a parent that is not empty", BUILD_OBJ + ["build/Makefile"], 3, "",
+            "", ["build/", "build/Makefile"]),
+    ],
+}
+DEMO = [("zapdir 'PROJECT/BUILD/OBJ/*.*'", 3), ("zapdir KEEP/", 4),
+        ("zapdir NOWHERE/FILE.TXT", 2), ("zapdir '/?'", 0), ("cd KEEP && telcwd", 0)]
+DEMO_LEFT = ["KEEP/", "KEEP/LOCKED.TXT"]
+
+
+def read_lines(path):
+    with open(path, encoding="utf-8") as text:
+        return text.read().splitlines()
+
+
+def manual_examples(path):
+    """(lead-in, text) of each .EX block of a manual page source."""
+    examples, lead, block = [], [], None
+    for line in read_lines(path):
+        if block is not None:
+            if line == ".EE":
+                text = "".join(line + "\n" for line in block)
+                for escape, plain in ROFF_ESCAPES:
+                    text = text.replace(escape, plain)
+                examples.append((" ".join(lead), text))
+                block, lead = None, []
+            else:
+                block.append(line)
+        elif line == ".EX":
+            block = []
+        elif line.startswith((".SH", ".SS")):
+            lead = []
+        elif not line.startswith("."):
+            lead.append(line)
+        elif line.startswith((".B ", ".I ", ".BR ", ".IR ", ".RB ")):
+            lead.append(line.split(" ", 1)[1])
+    return examples
+
+
+def readme_examples(path):
+    """(lead-in, text) of each indented block of a Markdown file."""
+    examples, paragraph, block = [], [], []
+    for line in read_lines(path) + [""]:
+        if line.startswith("    ") and (block or not paragraph or paragraph[-1] == ""):
+            block.append(line[4:])
+            continue
+        if block:
+            examples.append((" ".join(paragraph), "".join(b + "\n" for b in block)))
+            block, paragraph = [], []
+        paragraph = [] if line == "" else paragraph + [line]
+    return examples
+
+
+def host_examples():
+    found = []
+    for path in ("man/zapdir.1.in", "man/telcwd.1.in", "README.md"):
+        read = readme_examples if path.endswith(".md") else manual_examples
+        found += [(path, text) for lead, text in read(os.path.join(ROOT, path))
+                  if PROGRAM_WORD.search(text) and not NOT_HOST.search(lead)]
+    return found
+
+
+def make_tree(top, tree):
+    for entry in tree:
+        name, _, mode = entry.partition(":")
+        path = os.path.join(top, name)
+        if name.endswith("/"):
+            os.makedirs(path)
+        else:
+            open(path, "w").close()
+            if mode == "ro":
+                os.chmod(path, 0o444)
+
+
+def files_left(top):
+    left = []
+    for folder, folders, names in os.walk(top):
+        relative = os.path.relpath(folder, top)
+        prefix = "" if relative == "." else relative + "/"
+        left += [prefix + name + "/" for name in folders] + [prefix + name for name in names]
+    return sorted(left)
+
+
+class Examples(unittest.TestCase):
+    def setUp(self):
+        self.scratch = tempfile.TemporaryDirectory(prefix="zapdir-examples-")
+        self.bin = os.path.join(self.scratch.name, "bin")
+        self.work = os.path.join(self.scratch.name, "work")
+        os.makedirs(self.bin)
+        os.makedirs(self.work)
+        for name, program in (("zapdir", ZAPDIR), ("telcwd", TELCWD)):
+            os.symlink(program, os.path.join(self.bin, name))
+        self.env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ.get("PATH", ""))
+
+    def tearDown(self):
+        for folder, folders, names in os.walk(self.work):
+            os.chmod(folder, 0o755)
+        self.scratch.cleanup()
+
+    def test_every_example_has_rows(self):
+        shown = {text for path, text in host_examples()}
+        self.assertEqual(sorted(shown - set(EXAMPLES)), [], "examples without rows")
+        self.assertEqual(sorted(set(EXAMPLES) - shown), [], "rows whose example is gone")
+
+    def test_demonstration(self):
+        demo = os.path.join(self.work, "demo")
+        env = dict(self.env, ZAPDIR=os.path.join(self.bin, "zapdir"),
+                   TELCWD=os.path.join(self.bin, "telcwd"), BUILD=self.work)
+        result = subprocess.run(["sh", os.path.join(ROOT, "cmake", "demo.sh"), demo], env=env,
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stdout.splitlines()
+        shown = [(line[2:], next(int(later.split()[-1]) for later in lines[n:]
+                                 if later.startswith("exit status ")))
+                 for n, line in enumerate(lines) if line.startswith("$ ")]
+        self.assertEqual(shown, DEMO)
+        self.assertEqual(files_left(demo), DEMO_LEFT)
+
+
+def example_test(text, row):
+    def test(self):
+        top = os.path.join(self.work, "top")
+        os.makedirs(top)
+        make_tree(top, row.tree)
+        result = subprocess.run(["sh", "-c", text], cwd=top, env=self.env,
+                                capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, row.status, "exit status")
+        self.assertEqual(result.stdout, row.stdout.replace("{cwd}", "Z:" + top.replace("/", "\\")))
+        self.assertEqual(result.stderr, row.stderr)
+        self.assertEqual(files_left(top), row.left, "files left")
+    return test
+
+
+# One test for each row, named after it, so that -k runs one.
+for example, rows in EXAMPLES.items():
+    for row in rows:
+        setattr(Examples, "test_" + row.name.replace(" ", "_").replace("-", "_"),
+                example_test(example, row))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 3:
+        sys.exit(__doc__)
+    ZAPDIR, TELCWD = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)

@@ -55,6 +55,11 @@ printf '%s\\n' "${where#Telcwd: }"
 """: [
         Row("telcwd in a script", [], 0, "{cwd}\n", "", []),
     ],
+    "zapdir build/obj\nzapdir build/obj/\n": [
+        Row("a directory's name, then its separator", BUILD_OBJ + ["build/Makefile"], 3,
+            "Zapdir: supplied path 'build/obj' names a directory; end it with a separator\n",
+            "", ["build/", "build/Makefile"]),
+    ],
     "zapdir build/obj/\n": [
         Row("README clears and removes", BUILD_OBJ, 3, "", "", []),
         Row("README keeps a parent that is not empty", BUILD_OBJ + ["build/Makefile"], 3, "",

@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
 """Measures Zapdir and Telcwd against what a user would run instead, on this
-machine, and prints the results as markdown for bench/README.md.
+machine, and ZAPDIR.EXE's DOS calls under the emulator (bench/dos.py), and
+prints the results as markdown for bench/README.md.
 
-Usage: python3 bench/run.py [--build DIR] [--quick]
+Usage: python3 bench/run.py [--build DIR] [--quick | --dos]
 
-It builds the native programs in the build folder (build/ by default), reads
-the DOS executables' headers there if they have been built, and installs
-strace and GNU time with apt-get when they are missing and it runs as root.
---quick measures the two smaller trees only, for a check while working.
+It builds the native and the DOS programs in the build folder (build/ by
+default). It installs nothing: when a tool it needs is missing it names the
+Debian packages and stops. --quick measures the two smaller trees only, for a
+check while working; --dos counts the DOS calls alone.
 """
 import argparse
 import datetime
@@ -21,6 +22,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import dos
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 KEEP = ".keep"
@@ -43,31 +46,25 @@ def log(text):
     print(text, file=sys.stderr, flush=True)
 
 
-def ensure_tools():
-    """strace and /usr/bin/time, installed from the distribution when missing."""
-    missing = [package for package, present in
-               (("strace", shutil.which("strace")), ("time", os.path.exists("/usr/bin/time")))
-               if not present]
-    if missing and os.geteuid() == 0 and shutil.which("apt-get"):
-        log("installing %s" % " ".join(missing))
-        quiet = {"stdout": subprocess.DEVNULL, "stderr": subprocess.DEVNULL}
-        env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
-        subprocess.run(["apt-get", "update"], env=env, **quiet)
-        subprocess.run(["apt-get", "install", "-y", "--no-install-recommends"] + missing,
-                       env=env, **quiet)
-    return shutil.which("strace"), "/usr/bin/time" if os.path.exists("/usr/bin/time") else None
+def missing_packages(host):
+    """The Debian packages whose tools the benchmark needs and cannot find:
+    the DOS benchmark's, and with host strace and GNU time."""
+    missing = set(dos.missing_packages())
+    if host:
+        missing.update(package for package, present in
+                       (("strace", shutil.which("strace")),
+                        ("time", os.path.exists("/usr/bin/time")))
+                       if not present)
+    return sorted(missing)
 
 
 def build(build_dir):
-    """The native programs, built fresh; the DOS executables only if the build
-    knows how to make them, since their toolchain may be missing."""
+    """The native and the DOS programs, built fresh."""
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
         subprocess.run(["cmake", "-S", SOURCE, "-B", build_dir], check=True,
                        stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "zapdir", "telcwd"], check=True,
-                   stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "ZAPDIR_exe", "TELCWD_exe"],
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", build_dir, "--target", "zapdir", "telcwd", "ZAPDIR_exe",
+                    "TELCWD_exe"], check=True, stdout=subprocess.DEVNULL)
     return os.path.join(build_dir, "zapdir"), os.path.join(build_dir, "telcwd")
 
 
@@ -261,8 +258,6 @@ def system_calls(tools, strace, places):
     """Calls per file: those for SYSCALL_FILES files less those for a single
     file, so that neither start-up nor the work done once a run (Zapdir's
     second search of a directory it deleted something in) counts."""
-    if strace is None:
-        return ["System calls: not measured (strace is missing)."], None
     folder = places[0][1]
     commands = clearing_commands(tools)
     rows, zapdir_per_file = [], None
@@ -295,8 +290,6 @@ def system_calls(tools, strace, places):
 
 
 def peak_memory(tools, gnu_time, places):
-    if gnu_time is None:
-        return ["Peak memory: not measured (/usr/bin/time is missing)."], None
     folder = places[0][1]
     peaks = {}
     for count in MEMORY_SIZES:
@@ -366,25 +359,10 @@ def startup(tools, folder, pairs):
     return lines, ratio
 
 
-def find_build_file(build_dir, name):
-    direct = os.path.join(build_dir, name)
-    if os.path.isfile(direct):
-        return direct
-    for top, _, files in os.walk(build_dir):
-        for found in files:
-            if found.upper() == name:
-                return os.path.join(top, found)
-    return None
-
-
 def dos_executables(build_dir):
     rows = []
     for name in ("ZAPDIR.EXE", "TELCWD.EXE"):
-        path = find_build_file(build_dir, name)
-        if path is None:
-            rows.append("| %s | not built | | | | |" % name)
-            continue
-        with open(path, "rb") as exe:
+        with open(os.path.join(build_dir, name), "rb") as exe:
             data = exe.read()
         if len(data) < 28 or data[:2] != b"MZ":
             rows.append("| %s | %s bytes, no MZ header | | | | |"
@@ -418,59 +396,62 @@ def machine():
     return "%s, %d cores (nproc), Linux %s" % (model, os.cpu_count(), platform.release())
 
 
-def verdict(met):
-    return "met" if met else "**missed**"
-
-
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--build", default=os.path.join(SOURCE, "build"),
                         help="the build folder (default: build/ in the source tree)")
-    parser.add_argument("--quick", action="store_true",
-                        help="only the 1,000- and 10,000-file trees, fewer start-up runs")
+    which = parser.add_mutually_exclusive_group()
+    which.add_argument("--quick", action="store_true",
+                       help="only the 1,000- and 10,000-file trees, fewer start-up runs")
+    which.add_argument("--dos", action="store_true",
+                       help="only the DOS calls of ZAPDIR.EXE under the emulator")
     options = parser.parse_args()
     build_dir = os.path.abspath(options.build)
     began = time.monotonic()
 
-    strace, gnu_time = ensure_tools()
+    missing = missing_packages(host=not options.dos)
+    if missing:
+        sys.exit("The benchmark needs the Debian package(s) %s, which it does not install: "
+                 "apt-get install %s" % (", ".join(missing), " ".join(missing)))
     log("building in %s" % build_dir)
     tools = Tools(*build(build_dir))
-    places = sandboxes(build_dir)
-    sizes = QUICK_SIZES if options.quick else tuple(FAIR_PAIRS)
-    try:
-        clear_lines, fair = clearing(tools, places, sizes)
-        call_lines, calls_per_file = system_calls(tools, strace, places)
-        memory_lines, growth = (peak_memory(tools, gnu_time, places) if not options.quick
-                                else (["Peak memory: not measured (--quick)."], None))
-        startup_lines, startup_ratio = startup(tools, places[0][1],
-                                               STARTUP_PAIRS // 5 if options.quick
-                                               else STARTUP_PAIRS)
-    finally:
-        for _, folder in places:
-            shutil.rmtree(folder, ignore_errors=True)
-    dos_lines = dos_executables(build_dir)
-
-    largest = "{:,}".format(max(sizes))
+    dos_targets, dos_call_lines = dos.measure(os.path.join(build_dir, "ZAPDIR.EXE"))
     targets = ["| Target | Figure | Status |", "|---|---|---|"]
-    for label, _ in places:
-        targets.append("| Zapdir ≤ 0.85× the fair find peer, %s files, %s | %.2f× | %s |"
-                       % (largest, label, fair[label], verdict(fair[label] <= 0.85)))
-    if calls_per_file is not None:
+    sections = [targets]
+    if not options.dos:
+        places = sandboxes(build_dir)
+        sizes = QUICK_SIZES if options.quick else tuple(FAIR_PAIRS)
+        try:
+            clear_lines, fair = clearing(tools, places, sizes)
+            call_lines, calls_per_file = system_calls(tools, shutil.which("strace"), places)
+            memory_lines, growth = (peak_memory(tools, "/usr/bin/time", places)
+                                    if not options.quick
+                                    else (["Peak memory: not measured (--quick)."], None))
+            startup_lines, startup_ratio = startup(tools, places[0][1],
+                                                   STARTUP_PAIRS // 5 if options.quick
+                                                   else STARTUP_PAIRS)
+        finally:
+            for _, folder in places:
+                shutil.rmtree(folder, ignore_errors=True)
+        largest = "{:,}".format(max(sizes))
+        for label, _ in places:
+            targets.append("| Zapdir ≤ 0.85× the fair find peer, %s files, %s | %.2f× | %s |"
+                           % (largest, label, fair[label], dos.verdict(fair[label] <= 0.85)))
         targets.append("| At most 2 system calls per file, directory reads aside | %.3f | %s |"
-                       % (calls_per_file, verdict(calls_per_file <= 2)))
-    if growth is not None:
-        targets.append("| Peak memory growth 1,000 → 100,000 files < 64 KiB | %d KiB | %s |"
-                       % (growth, verdict(growth < 64)))
-    targets.append("| Telcwd no slower than /bin/pwd | %.2f× | %s |"
-                   % (startup_ratio, verdict(startup_ratio <= 1)))
+                       % (calls_per_file, dos.verdict(calls_per_file <= 2)))
+        if growth is not None:
+            targets.append("| Peak memory growth 1,000 → 100,000 files < 64 KiB | %d KiB | %s |"
+                           % (growth, dos.verdict(growth < 64)))
+        targets.append("| Telcwd no slower than /bin/pwd | %.2f× | %s |"
+                       % (startup_ratio, dos.verdict(startup_ratio <= 1)))
+        sections += [clear_lines, call_lines, memory_lines, startup_lines]
+    targets.extend(dos_targets)
+    sections += [dos_executables(build_dir), dos_call_lines]
 
-    today = datetime.date.today().isoformat()
-    sections = [
-        ["Measured %s on %s; `python3 bench/run.py%s` took %.0f s."
-         % (today, machine(), " --quick" if options.quick else "",
-            time.monotonic() - began)],
-        targets, clear_lines, call_lines, memory_lines, startup_lines, dos_lines,
-    ]
+    flag = " --quick" if options.quick else " --dos" if options.dos else ""
+    sections.insert(0, ["Measured %s on %s; `python3 bench/run.py%s` took %.0f s."
+                        % (datetime.date.today().isoformat(), machine(), flag,
+                           time.monotonic() - began)])
     print("\n\n".join("\n".join(section) for section in sections))
 
 

@@ -1,0 +1,178 @@
+// COUNT.COM OUTPUT CHILD [TAIL]: counts the int 21h calls that CHILD makes,
+// by function (AH). It hooks int 21h, runs CHILD with TAIL through 4B00h,
+// takes the hook out again and writes to OUTPUT the word that 4Dh returns
+// for the child (AL = errorlevel, AH = how it ended), then 256 counters of
+// 32 bits each, the one for AH = 0 first. Its own calls while the hook is in
+// (the 4B00h and the 2521h that takes the hook out) go straight to the
+// previous handler, so that every call counted is one the child made; the
+// emulator's loader and shell make no call through the vector. Ends with
+// the child's errorlevel, or 255 when a call of its own fails.
+    .code16
+    .arch i8086
+    .text
+    .globl  _start
+_start:
+    // 4Ah: ES = PSP, BX = paragraphs kept, here the 64 KiB a .COM needs, so
+    // that 4Bh finds memory for the child. Returns carry on failure.
+    mov     $0x1000, %bx
+    mov     $0x4a, %ah
+    int     $0x21
+    jc      failed
+
+    mov     $0x81, %si
+    mov     $output_name, %di
+    call    copy_word
+    mov     $child_name, %di
+    call    copy_word
+    // What is left of the tail, from the blank before it, is the child's.
+    mov     $child_tail + 1, %di
+    xor     %cx, %cx
+copy_tail:
+    lodsb
+    stosb
+    cmp     $'\r', %al
+    je      tail_copied
+    inc     %cx
+    jmp     copy_tail
+tail_copied:
+    mov     %cl, child_tail
+    mov     %cs, tail_segment
+    mov     %cs, fcb1_segment
+    mov     %cs, fcb2_segment
+
+    // 3521h: returns ES:BX = the int 21h handler.
+    mov     $0x3521, %ax
+    int     $0x21
+    mov     %bx, previous
+    mov     %es, previous + 2
+    push    %cs
+    pop     %es
+    // 2521h: DS:DX = the new handler. The call itself still goes to the
+    // previous one, so it is not counted.
+    mov     $0x2521, %ax
+    mov     $count_call, %dx
+    int     $0x21
+
+    // 4B00h: DS:DX = program, ES:BX = parameter block. Returns carry on
+    // failure; DOS 2 keeps no register but CS:IP, so SS:SP and DS are set
+    // again from CS. Pushing the flags before the far call makes the frame
+    // an int would.
+    mov     %sp, saved_stack
+    mov     $0x4b00, %ax
+    mov     $child_name, %dx
+    mov     $parameters, %bx
+    pushf
+    lcall   *previous
+    mov     %cs, %bx
+    mov     %bx, %ds
+    mov     %bx, %es
+    mov     %bx, %ss
+    mov     saved_stack, %sp
+    // The hook comes out whether the child ran or not: its code goes when
+    // this program ends. 2521h: DS:DX = the previous handler.
+    pushf
+    push    %ds
+    mov     $0x2521, %ax
+    lds     previous, %dx
+    pushf
+    lcall   *%cs:previous
+    pop     %ds
+    popf
+    jc      failed
+
+    // 4Dh: returns AL = the child's errorlevel, AH = how it ended.
+    mov     $0x4d, %ah
+    int     $0x21
+    mov     %ax, child_status
+    // 3Ch: CX = attributes, DS:DX = name. Returns carry or AX = handle.
+    mov     $0x3c, %ah
+    xor     %cx, %cx
+    mov     $output_name, %dx
+    int     $0x21
+    jc      failed
+    // 40h: BX = handle, CX = count, DS:DX = bytes. Returns carry or AX = count.
+    mov     %ax, %bx
+    mov     $0x40, %ah
+    mov     $counters_end - child_status, %cx
+    mov     $child_status, %dx
+    int     $0x21
+    jc      failed
+    cmp     $counters_end - child_status, %ax
+    jne     failed
+    // 3Eh: BX = handle. Returns carry on failure.
+    mov     $0x3e, %ah
+    int     $0x21
+    jc      failed
+    mov     child_status, %al
+    mov     $0x4c, %ah
+    int     $0x21
+failed:
+    mov     $0x4cff, %ax
+    int     $0x21
+
+// The hook: adds one to the counter of function AH and goes on to the
+// previous handler with every register and flag as the caller left them.
+// DS is the caller's, so the counters are reached through CS.
+count_call:
+    pushf
+    push    %bx
+    mov     %ah, %bl
+    xor     %bh, %bh
+    shl     %bx
+    shl     %bx
+    addw    $1, %cs:counters(%bx)
+    adcw    $0, %cs:counters + 2(%bx)
+    pop     %bx
+    popf
+    ljmp    *%cs:previous
+
+// SI = text, DI = buffer. Copies the word that starts after any blanks at SI,
+// NUL-terminated, and leaves SI at the blank or CR after it. Changes AL.
+copy_word:
+    lodsb
+    cmp     $' ', %al
+    je      copy_word
+copy_character:
+    cmp     $' ', %al
+    je      word_copied
+    cmp     $'\r', %al
+    je      word_copied
+    stosb
+    lodsb
+    jmp     copy_character
+word_copied:
+    dec     %si
+    movb    $0, (%di)
+    ret
+
+// The parameter block of 4B00h: environment (0: the parent's), then far
+// pointers to the command tail and to the two FCBs, the parent's own.
+parameters:
+    .word   0
+    .word   child_tail
+tail_segment:
+    .word   0
+    .word   0x5c
+fcb1_segment:
+    .word   0
+    .word   0x6c
+fcb2_segment:
+    .word   0
+
+// The previous int 21h handler, offset then segment.
+previous:
+    .word   0, 0
+saved_stack:
+    .word   0
+// What OUTPUT receives: the child's 4Dh word, then the counters.
+child_status:
+    .word   0
+counters:
+    .fill   256 * 4, 1, 0
+counters_end:
+output_name:
+    .fill   128, 1, 0
+child_name:
+    .fill   128, 1, 0
+child_tail:
+    .fill   128, 1, 0

@@ -1,6 +1,6 @@
 """Runs Telcwd's table against a native Telcwd, then the host's own cases:
-the root, the longest current directory the host names and one past it, a
-removed current directory and a full standard output.
+the root, names holding control bytes, the longest current directory the host
+names and one past it, a removed current directory and a full standard output.
 Usage: run_telcwd_native.py TELCWD
 """
 import os
@@ -13,6 +13,15 @@ import tempfile
 
 from telcwd_cases import TELCWD_CASES
 
+
+# Names only a host can have, and the line that shows them: every byte from 0
+# to 31, and 127, is shown as '?', so the line is one line and cannot drive
+# the terminal; bytes above 127 are the name's own.
+CONTROL_NAMES = [
+    (b"NL\nESC\x1b[2J", b"NL?ESC?[2J"),
+    (b"TAB\tUS\x1fDEL\x7fSOH\x01CR\r", b"TAB?US?DEL?SOH?CR?"),
+    (b"caf\xc3\xa9 \x80\xff", b"caf\xc3\xa9 \x80\xff"),
+]
 
 # What a file that may grow to 8 bytes keeps of the line: a longer write
 # fails there as on a full disk.
@@ -70,6 +79,14 @@ def main():
 
         run = subprocess.run([telcwd], cwd="/", capture_output=True)
         check("host root", run, 0, b"Telcwd: Z:\\\n", faults)
+
+        for name, shown in CONTROL_NAMES:
+            directory = os.path.join(base.encode(), name)
+            os.mkdir(directory)
+            run = subprocess.run([telcwd], cwd=directory, capture_output=True)
+            check("current directory %r" % name, run, 0,
+                  b"Telcwd: " + dos_root.encode() + b"\\" + shown + b"\n", faults)
+            cases += 1
 
         # The host names a current directory of up to PATH_MAX - 1 characters;
         # a deeper one is reported as unreadable, never cut short.

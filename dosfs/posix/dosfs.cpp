@@ -77,9 +77,8 @@ bool is_system_root(DIR* directory)
 }
 
 // Kinds that DOS has no plain-file counterpart for (FIFOs, sockets, devices)
-// are treated like system files, and so is every entry of the root. The kind
-// stays in the record for the deletion that usually follows.
-bool wanted_kind(SearchRecord& record, const dirent& entry)
+// are treated like system files, and so is every entry of the root.
+bool wanted_kind(const SearchRecord& record, const dirent& entry)
 {
     unsigned char type = entry.d_type;
     if (type == DT_UNKNOWN) {
@@ -91,7 +90,6 @@ bool wanted_kind(SearchRecord& record, const dirent& entry)
                : S_ISDIR(status.st_mode) ? DT_DIR
                                          : DT_FIFO;
     }
-    record.type = type;
     if (type == DT_DIR)
         return (record.attributes & directories) != 0;
     if ((type == DT_REG || type == DT_LNK) && !record.in_root)
@@ -145,14 +143,19 @@ int current_drive()
     return 'Z' - 'A';
 }
 
+// A host name may hold control bytes, which no DOS name can: each is shown as
+// '?', as in Zapdir's messages, so that the answer prints as one line and
+// cannot drive the terminal.
 bool current_directory(int drive, char* answer)
 {
     if (drive != 'Z' - 'A' + 1 || getcwd(answer, directory_answer_size) == nullptr ||
         answer[0] != '/')
         return false;
     size_t i = 0;
-    for (; answer[i + 1] != '\0'; ++i)
-        answer[i] = answer[i + 1] == '/' ? '\\' : answer[i + 1];
+    for (; answer[i + 1] != '\0'; ++i) {
+        unsigned char c = static_cast<unsigned char>(answer[i + 1]);
+        answer[i] = c == '/' ? '\\' : c < 32 || c == 127 ? '?' : answer[i + 1];
+    }
     answer[i] = '\0';
     return true;
 }
@@ -208,10 +211,12 @@ const char* found_name(const SearchRecord& record)
     return record.name;
 }
 
-// Root may write anything, so read-only is the file's own mode, not access(2).
-// A symbolic link is never read-only, and unlinkat refuses a directory that
-// has taken its place, so a link needs no look at its mode. A file that is
-// gone before its turn (another program deleted it) is as good as deleted.
+// The entry is looked at again when its turn comes, since another program
+// may have put another kind in its place since the search: only a regular
+// file or a symbolic link is deleted, never a FIFO, socket, device or
+// directory. Root may write anything, so read-only is the file's own mode,
+// not access(2); a link has no mode of its own. A file that is gone before
+// its turn (another program deleted it) is as good as deleted.
 bool delete_file(const char* name)
 {
     char host[PATH_MAX];
@@ -219,21 +224,17 @@ bool delete_file(const char* name)
         return false;
     int directory = AT_FDCWD;
     const char* entry = host;
-    bool is_link = false;
     if (const SearchRecord* found = search_that_found(host)) {
         directory = dirfd(found->directory);
         entry = found->name;
-        is_link = found->type == DT_LNK;
     }
-    if (!is_link) {
-        struct stat status;
-        if (fstatat(directory, entry, &status, AT_SYMLINK_NOFOLLOW) != 0)
-            return errno == ENOENT;
-        if (S_ISDIR(status.st_mode))
-            return false;
-        if (S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-            return false;
-    }
+    struct stat status;
+    if (fstatat(directory, entry, &status, AT_SYMLINK_NOFOLLOW) != 0)
+        return errno == ENOENT;
+    bool writable_file =
+        S_ISREG(status.st_mode) && (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    if (!writable_file && !S_ISLNK(status.st_mode))
+        return false;
     return unlinkat(directory, entry, 0) == 0 || errno == ENOENT;
 }
 

@@ -18,7 +18,6 @@ inline constexpr int directory_answer_size = 4096;
 struct SearchRecord {
     DIR* directory;
     const char* name;
-    unsigned char type;
     unsigned char attributes;
     bool in_root;
     char directory_part[PATH_MAX];

@@ -9,6 +9,10 @@
 #include <fstream>
 #include <string>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -98,6 +102,72 @@ TEST_F(PosixServices, EntryGoneBeforeItsDeletionCountsAsDeleted)
         fs::remove(base / "D/F");
         EXPECT_TRUE(dosfs::delete_file((base / "D/F").c_str()));
         EXPECT_EQ(dosfs::find_next(), dosfs::Search::none);
+    }
+}
+
+// Leaves a socket at path, as a server that has gone leaves one.
+void make_socket(const fs::path& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    path.string().copy(address.sun_path, sizeof address.sun_path - 1);
+    int s = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(s, 0);
+    EXPECT_EQ(bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(s);
+}
+
+// Finds D/F, a regular file or a link as kind says, then puts another kind of
+// entry in its place, as another program may before F's turn comes: the
+// deletion fails and that entry stays.
+void expect_replacement_kept(const fs::path& base, const char* kind, const char* other,
+                             void (*replace)(const fs::path&), fs::file_type left)
+{
+    SCOPED_TRACE(std::string(other) + " in place of a found " + kind);
+    fs::remove_all(base / "D");
+    fs::create_directories(base / "D");
+    if (std::string(kind) == "file")
+        make_file(base / "D/F");
+    else
+        fs::create_symlink("NOWHERE", base / "D/F");
+    ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
+              dosfs::Search::found);
+    ASSERT_EQ(dosfs::found_name(record), std::string("F"));
+    fs::remove(base / "D/F");
+    replace(base / "D/F");
+    EXPECT_FALSE(dosfs::delete_file((base / "D/F").c_str()));
+    EXPECT_EQ(fs::symlink_status(base / "D/F").type(), left);
+}
+
+// Only a regular file or a link is deleted, whatever the search saw: a FIFO,
+// a socket or a directory that has taken a found entry's place stays.
+TEST_F(PosixServices, OtherKindInPlaceOfFoundEntryStays)
+{
+    for (const char* kind : {"file", "link"}) {
+        expect_replacement_kept(
+            base, kind, "a FIFO", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0666), 0); },
+            fs::file_type::fifo);
+        expect_replacement_kept(base, kind, "a socket", make_socket, fs::file_type::socket);
+        expect_replacement_kept(
+            base, kind, "a directory", [](const fs::path& p) { fs::create_directory(p); },
+            fs::file_type::directory);
+    }
+}
+
+// A device is the one kind whose deletion may cost most (a disk's node), and
+// only root may make one.
+TEST_F(PosixServices, DeviceInPlaceOfFoundEntryStays)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    for (const char* kind : {"file", "link"}) {
+        expect_replacement_kept(
+            base, kind, "a device",
+            [](const fs::path& p) {
+                ASSERT_EQ(mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+            },
+            fs::file_type::character);
     }
 }
 

@@ -1,6 +1,7 @@
 """Runs a native Zapdir and Telcwd where the host turns hostile: a directory
 that cannot be listed, a listing that fails halfway, a rival run on the same
-directory, a reader that has gone, and (as root, in a chroot) the real root.
+directory, a listed file that another kind replaces before its turn, a reader
+that has gone, and (as root, in a chroot) the real root.
 
 Each check gets a sandbox of its own and is judged by the exact status, the
 exact output and, separately, what is left in the sandbox.
@@ -9,9 +10,13 @@ Usage: hostile.py ZAPDIR TELCWD [STATIC_ZAPDIR]
 """
 import os
 import shutil
+import signal
+import socket
+import stat
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
@@ -134,6 +139,76 @@ def rival_runs(checks, zapdir):
         checks.fail("two runs at once", "left %s" % listing(root)[:10])
 
 
+def make_socket(path):
+    with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as s:
+        s.bind(path)
+
+
+# What may take a listed entry's place: a device only where the run may make
+# one, as root.
+REPLACEMENTS = [("a FIFO", os.mkfifo), ("a socket", make_socket),
+                ("a device", lambda path: os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3)))]
+
+
+def replaced_before_its_turn(checks, zapdir):
+    """D1 holds two entries of one kind, both listed before the first is
+    deleted. The run is stopped as its first deletion is made; the entry left
+    is then replaced by a FIFO, a socket or a device, which must stay, its
+    deletion failed."""
+    if shutil.which("strace") is None:
+        checks.fail("entry replaced before its turn", "strace is missing (package strace)")
+        return
+    for kind in ("file", "link"):
+        for other, make in REPLACEMENTS:
+            name = "%s in place of a listed %s" % (other, kind)
+            if other == "a device" and os.geteuid() != 0:
+                print("SKIP %s: only root may make a device" % name)
+                continue
+            root = checks.sandbox(["D1/A", "D1/B"] if kind == "file" else [])
+            if kind == "link":
+                os.symlink("../NOWHERE", os.path.join(root, "D1/A"))
+                os.symlink("../NOWHERE", os.path.join(root, "D1/B"))
+            tracer = subprocess.Popen(
+                ["strace", "-f", "-o", "/dev/null",
+                 "-e", "inject=unlinkat:signal=SIGSTOP:when=1", zapdir, "D1\\"],
+                cwd=root, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            # The signal is pending from the deletion's start, so the run stops
+            # as that deletion ends, before it looks at the other entry; until
+            # then one entry is gone and the other still listed.
+            directory = os.path.join(root, "D1")
+            deadline = time.monotonic() + 60
+            while len(os.listdir(directory)) == 2 and time.monotonic() < deadline:
+                time.sleep(0.01)
+            left = os.listdir(directory)
+            if len(left) == 1:
+                os.remove(os.path.join(directory, left[0]))
+                make(os.path.join(directory, left[0]))
+            # The stop may come a moment after the deletion shows: the run is
+            # woken until it ends.
+            with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
+                runs = [int(pid) for pid in f.read().split()]
+            while True:
+                for run in runs:
+                    try:
+                        os.kill(run, signal.SIGCONT)
+                    except ProcessLookupError:
+                        pass
+                try:
+                    out, err = tracer.communicate(timeout=0.1)
+                    break
+                except subprocess.TimeoutExpired:
+                    if time.monotonic() > deadline:
+                        tracer.kill()
+                        raise
+            if len(left) != 1:
+                checks.fail(name, "left %s at the first deletion" % left)
+                continue
+            checks.judge(name, subprocess.CompletedProcess(tracer.args, tracer.returncode, out,
+                                                           err),
+                         4, lines("Failed to delete file 'D1\\%s'" % left[0]), root,
+                         ["D1/", "D1/" + left[0]])
+
+
 def closed_pipe(checks, zapdir, telcwd):
     """A reader that has gone makes the write fail; it never kills the
     program. Zapdir's status still tells what happened to the files, and
@@ -197,6 +272,7 @@ def main():
         unlistable_directory(checks, zapdir)
         failing_listing(checks, zapdir)
         rival_runs(checks, zapdir)
+        replaced_before_its_turn(checks, zapdir)
         closed_pipe(checks, zapdir, telcwd)
         if len(sys.argv) > 3:
             real_root(checks, os.path.abspath(sys.argv[3]))

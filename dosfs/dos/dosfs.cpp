@@ -184,12 +184,17 @@ bool valid_path(const char* path)
 
 // The tail's length byte at PSP:80h and its text after it, still as DOS left
 // them: the programs read this before their first find call, which writes
-// its record over them.
+// its record over them. A shell that does not cut a long line (FreeDOS's)
+// gives its real length, up to 253, with the first 127 bytes in the PSP and no
+// carriage return: the rest is lost, and the byte the length points at lies
+// in the program's own image, so it is never read.
 bool command_line_cut()
 {
     const unsigned char length = *reinterpret_cast<const volatile unsigned char*>(0x80);
-    const char last = reinterpret_cast<const volatile char*>(0x81)[length - 1];
-    return length >= 126 && last != ' ' && last != '\t';
+    if (length != 126)
+        return length > 126;
+    const char last = *reinterpret_cast<const volatile char*>(0xfe);
+    return last != ' ' && last != '\t';
 }
 
 } // namespace dosfs

@@ -7,7 +7,8 @@ FAT12 floppy image as A: and a FAT16 hard-disk image as E:, both read back
 with mtools afterwards, and, for cases without DOS attributes, a host folder
 as D:. The DOS cases add host folders mounted as a CD-ROM, command tails typed
 exactly as a user types them, and a parent program that shares its open file
-with Zapdir. The batch file appends each run's errorlevel to a status file and
+with Zapdir, and one that hands it a raw command tail longer than DOS's shell
+ever writes. The batch file appends each run's errorlevel to a status file and
 ends it with a marker line. The MZ header is checked against the link map
 before anything runs.
 Usage: run_dos.py ZAPDIR.EXE ZAPDIR.map
@@ -122,6 +123,14 @@ DOS_CASES = [
     DosCase("a CD-ROM refuses the deletion", ["D1/", "D1/F.TXT"], "{drive}\\D1\\", 4,
             ["Failed to delete file '{drive}\\D1\\F.TXT'"], drives=("cdrom",)),
 ]
+
+# A shell that does not cut a long line (FreeDOS's) gives the real length,
+# up to 253, and the first 127 bytes with no carriage return; the byte after
+# them is the program's own. Every length byte from 126 up is a cut line,
+# whatever the image holds there, so each is tried, with a path whose
+# directory part would be cleared if it were taken.
+RAW_PATH = "D1\\" + "X" * 124
+RAW_LENGTHS = range(126, 256)
 
 # The parent program writes 100 bytes, goes back to the start and runs the
 # child with that file as standard output: what the child prints replaces
@@ -316,6 +325,7 @@ def start_session(base, exe, dos_name):
         f.write(PROBE)
     assemble("tail.S", os.path.join(c_drive, "TAIL.COM"))
     assemble("parent.S", os.path.join(c_drive, "PARENT.COM"))
+    assemble("raw_tail.S", os.path.join(c_drive, "RAWTAIL.COM"))
     probe = Run("harness probe", None, PROBE_STATUS, [])
     probe.output = PROBE_OUTPUT
     return c_drive, probe, ["C:\\PROBE.COM > C:\\OUT\\R000.TXT"] + status_lines("R000")
@@ -424,6 +434,22 @@ def build_session(base, exe):
                       output, left=plain if case.left is None else sorted(case.left),
                       seen=case.seen)
             session.add_on(kind, run, case.fixture, case.cwd, redirection=case.redirection)
+
+    # One disk for the whole sweep, as a fresh one per length would cost
+    # seconds: a length that slipped through would clear D1, which the
+    # listing of every run then shows, and its own status names the run.
+    image = os.path.join(session.c_drive, "IMG", "SWEEP.IMG")
+    make_image(image, TREE, session.content)
+    for length in RAW_LENGTHS:
+        name = "T%03d.BIN" % length
+        with open(os.path.join(session.c_drive, name), "wb") as f:
+            f.write(bytes([length]) + RAW_PATH.encode())
+        run = Run("a tail of length byte %d without a carriage return" % length, None, 6,
+                  too_long(RAW_PATH[:min(length, 127)]), ("image", image), sorted(TREE))
+        before = ["IMGMOUNT A C:\\IMG\\SWEEP.IMG -t floppy"] if length == RAW_LENGTHS[0] else []
+        after = ["MOUNT -u A"] if length == RAW_LENGTHS[-1] else []
+        session.add(run, "A", "", before, after,
+                    command="C:\\RAWTAIL.COM > {output} C:\\%s C:\\ZAPDIR.EXE" % name)
 
     # A silent run must leave the parent's file as it found it.
     session.add_on("floppy", parent_run("a parent's file shared with a silent run", [], 3, []),

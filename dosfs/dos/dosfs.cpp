@@ -173,11 +173,17 @@ bool is_directory(const char* path)
     return found && (record.attribute & directories) != 0;
 }
 
+// A wildcard before a separator (or a drive's colon) would make the directory
+// part a pattern, which the emulator's disk images match against directory
+// names: the files of a directory nobody named would go.
 bool valid_path(const char* path)
 {
-    for (; *path != '\0'; ++path) {
-        if (*path == '"')
+    bool wildcard = false;
+    for (char c; (c = *path) != '\0'; ++path) {
+        if (c == '"' || (wildcard && (c == '\\' || c == '/' || c == ':')))
             return false;
+        if (c == '*' || c == '?')
+            wildcard = true;
     }
     return true;
 }

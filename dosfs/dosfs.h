@@ -67,7 +67,8 @@ bool remove_directory(const char* path);
 bool is_directory(const char* path);
 
 // Whether path could name a file here at all: DOS and Windows names never
-// hold a double quote, which a quoting slip leaves in an argument.
+// hold a double quote, which a quoting slip leaves in an argument. On DOS a
+// wildcard in the directory part makes the path not valid too.
 bool valid_path(const char* path);
 
 // Whether the command line may have lost its end: DOS keeps at most 126

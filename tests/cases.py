@@ -270,6 +270,19 @@ CASES += [
          ["Failed to remove directory 'A.TXT'"], only="host"),
     Case("a wildcard in the directory part is no wildcard", TREE, ["D*\\F"], 2,
          ["Failed to remove directory 'D*'"], only="host"),
+]
+
+# On DOS a wildcard in the directory part makes the path not valid: the
+# emulator's disk images match it against directory names, so that A:\D*\X
+# would clear A:\D1, which nobody named. Refused before anything is touched.
+CASES += [
+    Case("a wildcard in the directory part is not valid: %s" % path, TREE, [path], 6,
+         not_valid(path), only="dos")
+    for path in ["{root}\\D*\\X", "D?\\X", "D*\\", "{drive}D1\\..\\D?\\X", "*\\D1\\X",
+                 "{drive}*.*\\X", "D1/../D*/X", "?:\\D1\\X"]
+]
+
+CASES += [
     # A directory that exists but cannot be listed may hide files that stay.
     Case("a link that loops cannot be listed", ["LOOP:l=LOOP"], ["LOOP\\F"], 4,
          ["Failed to delete file 'LOOP\\*.*'"], only="host"),

@@ -2,7 +2,8 @@
 // failure through the carry flag.
 //
 // The program's segment holds code, data and stack (CS = DS = ES = SS), so a
-// near pointer is the offset part of every DS:DX or DS:SI that DOS reads.
+// near pointer is the offset part of every DS:DX or DS:SI that DOS reads;
+// only the environment lies in a segment of its own.
 // Each stub loads the function number into AH itself: the compiler would
 // load a constant into all of EAX, with a longer instruction.
 #include "dosfs.h"
@@ -53,6 +54,19 @@ bool dos_find_first(const char* pattern, unsigned char attributes)
                  : "c"(static_cast<uint16_t>(attributes)), "d"(pattern)
                  : "memory");
     return !failed;
+}
+
+// FS = segment, BX = offset. Returns the byte there in a byte register. No
+// DOS call: the compiled code never uses FS, so it is loaded for each read
+// and left as it is, and the far byte is no memory the compiler knows.
+char far_byte(uint16_t segment, uint16_t offset)
+{
+    char byte;
+    asm volatile("mov %w[segment], %%fs\n\t"
+                 "movb %%fs:(%%bx), %[byte]"
+                 : [byte] "=q"(byte)
+                 : [segment] "r"(segment), "b"(offset));
+    return byte;
 }
 
 } // namespace
@@ -122,9 +136,84 @@ void set_transfer_area(SearchRecord& record)
                  : "memory");
 }
 
+namespace {
+
+// A find in a record of its own keeps the search of the clearing loop, and
+// the transfer area, as they were.
+bool find_apart(const char* pattern, SearchRecord& record)
+{
+    TransferArea saved = transfer_area();
+    set_transfer_area(record);
+    bool found = dos_find_first(pattern, directories | hidden | system_files);
+    set_transfer_area(saved);
+    return found;
+}
+
+// The drive, in capitals, that COMSPEC names in the environment: the system
+// starts its shell from there. The environment is NUL-terminated strings
+// ending with an empty one, in at most 32 KiB, read here in one pass that
+// counts how much of "COMSPEC=" each string begins with (-1: it does not).
+// No environment, no end within 32 KiB, no COMSPEC or one without a drive
+// leave current.
+char system_drive(char current)
+{
+    const uint16_t environment = *reinterpret_cast<const volatile uint16_t*>(0x2c);
+    int8_t matched = 0;
+    for (uint16_t at = 0; environment != 0 && at < 0x8000; ++at) {
+        char c = far_byte(environment, at);
+        if (matched == 8) {
+            char letter = static_cast<char>(c & ~0x20);
+            if (letter >= 'A' && letter <= 'Z' && far_byte(environment, at + 1) == ':')
+                return letter;
+            break;
+        }
+        if (c != '\0')
+            matched = matched >= 0 && c == "COMSPEC="[matched] ? matched + 1 : -1;
+        else if (matched == 0)
+            break;
+        else
+            matched = 0;
+    }
+    return current;
+}
+
+// Whether the directory part of pattern is the root of the system's drive.
+// DOS canonicalises "DIR\." to DIR, which a find then returns by its own name;
+// at a root it finds nothing on a FAT disk and "." on the emulator's host
+// folders, whose root lists "." like any directory. Those two answers mean a
+// root, and so does a pattern too long to probe, through which no DOS can
+// search. The attributes are those of is_directory, so that a hidden
+// directory is not taken for a root.
+bool in_system_root(const char* pattern)
+{
+    char current = static_cast<char>('A' + current_drive());
+    char drive = pattern[1] == ':' ? static_cast<char>(pattern[0] & ~0x20) : current;
+    if (drive != system_drive(current))
+        return false;
+    char probe[128];
+    int16_t end = 0;
+    for (int16_t i = 0; (probe[i] = pattern[i]) != '\0'; ++i) {
+        char c = probe[i];
+        if (i == static_cast<int16_t>(sizeof probe) - 2)
+            return true;
+        if (c == '\\' || c == '/' || c == ':')
+            end = i + 1;
+    }
+    probe[end] = '.';
+    probe[end + 1] = '\0';
+    SearchRecord record;
+    return !find_apart(probe, record) || (record.name[0] == '.' && record.name[1] == '\0');
+}
+
+} // namespace
+
+// The root of the system's drive holds only system files, whatever their
+// attributes: a stray path there would delete the shell and the start-up files.
 Search find_first(const char* pattern, unsigned char attributes)
 {
-    return dos_find_first(pattern, attributes) ? Search::found : Search::none;
+    if (in_system_root(pattern) || !dos_find_first(pattern, attributes))
+        return Search::none;
+    return Search::found;
 }
 
 // AH = 4Fh. Returns carry set on failure and AX = error code; the transfer
@@ -161,35 +250,42 @@ bool remove_directory(const char* path)
     return dos_path_call<0x3a>(path);
 }
 
-// The record of its own keeps the search of the clearing loop, and the
-// transfer area, as they were.
+// The raw find: the root rule is about the entries a root holds, and a
+// directory there is still one.
 bool is_directory(const char* path)
 {
     SearchRecord record;
-    TransferArea saved = transfer_area();
-    set_transfer_area(record);
-    bool found = dos_find_first(path, directories | hidden | system_files);
-    set_transfer_area(saved);
-    return found && (record.attribute & directories) != 0;
+    return find_apart(path, record) && (record.attribute & directories) != 0;
 }
 
+// A wildcard before a separator (or a drive's colon) would make the directory
+// part a pattern, which the emulator's disk images match against directory
+// names: the files of a directory nobody named would go.
 bool valid_path(const char* path)
 {
-    for (; *path != '\0'; ++path) {
-        if (*path == '"')
+    bool wildcard = false;
+    for (char c; (c = *path) != '\0'; ++path) {
+        if (c == '"' || (wildcard && (c == '\\' || c == '/' || c == ':')))
             return false;
+        if (c == '*' || c == '?')
+            wildcard = true;
     }
     return true;
 }
 
 // The tail's length byte at PSP:80h and its text after it, still as DOS left
 // them: the programs read this before their first find call, which writes
-// its record over them.
+// its record over them. A shell that does not cut a long line (FreeDOS's)
+// gives its real length, up to 253, with the first 127 bytes in the PSP and no
+// carriage return: the rest is lost, and the byte the length points at lies
+// in the program's own image, so it is never read.
 bool command_line_cut()
 {
     const unsigned char length = *reinterpret_cast<const volatile unsigned char*>(0x80);
-    const char last = reinterpret_cast<const volatile char*>(0x81)[length - 1];
-    return length >= 126 && last != ' ' && last != '\t';
+    if (length != 126)
+        return length > 126;
+    const char last = *reinterpret_cast<const volatile char*>(0xfe);
+    return last != ' ' && last != '\t';
 }
 
 } // namespace dosfs

@@ -6,8 +6,9 @@ the DOS cases of its own. Each run gets a disk of its own, mounted alone: a
 FAT12 floppy image as A: and a FAT16 hard-disk image as E:, both read back
 with mtools afterwards, and, for cases without DOS attributes, a host folder
 as D:. The DOS cases add host folders mounted as a CD-ROM, command tails typed
-exactly as a user types them, and a parent program that shares its open file
-with Zapdir. The batch file appends each run's errorlevel to a status file and
+exactly as a user types them, runs with COMSPEC naming the drive under test,
+a parent program that shares its open file with Zapdir, and one that hands it
+a raw command tail longer than DOS's shell ever writes. The batch file appends each run's errorlevel to a status file and
 ends it with a marker line. The MZ header is checked against the link map
 before anything runs.
 Usage: run_dos.py ZAPDIR.EXE ZAPDIR.map
@@ -62,6 +63,8 @@ class DosCase:
     drives: tuple = ("floppy",)
     redirection: str = "first"
     seen: str = None
+    environment: tuple = ()  # (name, value) pairs set for the run alone, in order
+    current: str = None  # the drive current for the run, when not the one under test
 
 
 def directory_chain(length):
@@ -122,6 +125,93 @@ DOS_CASES = [
     DosCase("a CD-ROM refuses the deletion", ["D1/", "D1/F.TXT"], "{drive}\\D1\\", 4,
             ["Failed to delete file '{drive}\\D1\\F.TXT'"], drives=("cdrom",)),
 ]
+
+# The root of the system's drive, the one COMSPEC names, holds only system
+# files: nothing there is found or deleted, however the path reaches it, and
+# the walk goes on as usual. The emulator's own COMSPEC names Z:, so each run
+# names the drive under test and the emulator's value comes back after it. A
+# directory in that root is still one, and is cleared like any other.
+DOSBOX_COMSPEC = "Z:\\COMMAND.COM"
+SYSTEM_TREE = ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT", "D1/D2/"]
+ON_SYSTEM = (("COMSPEC", "{drive}\\COMMAND.COM"),)
+EVERY_DISK = ("floppy", "hdd", "folder")
+SYSTEM_ROOT_CASES = [
+    DosCase("the system's root by a leading separator", SYSTEM_TREE, "\\X", 1, [],
+            environment=ON_SYSTEM),
+    DosCase("the system's root by a leading separator from a subdirectory", SYSTEM_TREE,
+            "\\X", 1, [], cwd="D1", environment=ON_SYSTEM),
+    DosCase("the system's root by drive and separator", SYSTEM_TREE, "{drive}\\X", 2,
+            ["Failed to remove directory '{drive}'"], environment=ON_SYSTEM),
+    DosCase("the system's root by drive and separator from a subdirectory", SYSTEM_TREE,
+            "{drive}\\X", 2, ["Failed to remove directory '{drive}'"], cwd="D1",
+            environment=ON_SYSTEM),
+    DosCase("the system's root by its drive alone", SYSTEM_TREE, "{drive}X", 1, [],
+            environment=ON_SYSTEM),
+    DosCase("the system's root by a bare name", SYSTEM_TREE, "X", 1, [], environment=ON_SYSTEM),
+    DosCase("the system's root by a parent from a first-level directory", SYSTEM_TREE,
+            "..\\X", 2, ["Failed to remove directory '..'"], cwd="D1", environment=ON_SYSTEM),
+    DosCase("the system's root by a directory and its parent", SYSTEM_TREE, "D1\\..\\X", 2,
+            ["Failed to remove directory 'D1\\..'"], environment=ON_SYSTEM),
+    DosCase("the system's root by a lower-case drive", SYSTEM_TREE, "{ldrive}\\X", 2,
+            ["Failed to remove directory '{ldrive}'"], environment=ON_SYSTEM),
+    DosCase("the system's root from another drive", SYSTEM_TREE, "{drive}\\X", 2,
+            ["Failed to remove directory '{drive}'"], environment=ON_SYSTEM, current="C"),
+    DosCase("COMSPEC with a lower-case drive", SYSTEM_TREE, "{drive}\\X", 2,
+            ["Failed to remove directory '{drive}'"],
+            environment=(("COMSPEC", "{ldrive}\\COMMAND.COM"),), current="C"),
+    DosCase("without COMSPEC the current drive is the system's", SYSTEM_TREE, "\\X", 1, [],
+            environment=(("COMSPEC", ""),)),
+    DosCase("a COMSPEC without a drive means the current one", SYSTEM_TREE, "\\X", 1, [],
+            environment=(("COMSPEC", "COMMAND.COM"),)),
+    # Cleared as any root that is not the system's.
+    DosCase("COMSPEC= inside another variable's name is no COMSPEC", SYSTEM_TREE, "\\X", 1, [],
+            ["D1/", "D1/B.TXT", "D1/D2/"],
+            environment=(("COMSPEC", ""), ("XCOMSPEC", "{drive}\\COMMAND.COM"),
+                         ("COMSPEC", DOSBOX_COMSPEC))),
+    DosCase("COMSPEC naming another drive leaves this root as any other", SYSTEM_TREE, "\\X",
+            1, [], ["D1/", "D1/B.TXT", "D1/D2/"], environment=(("COMSPEC", "C:\\COMMAND.COM"),)),
+    # Directories of the system's drive are cleared as usual.
+    DosCase("a directory of the system's drive", SYSTEM_TREE, "{drive}\\D1\\X", 2,
+            ["Failed to remove directory '{drive}\\D1'"],
+            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
+    DosCase("a directory of the system's drive, then the climb", SYSTEM_TREE,
+            "D1\\D2\\X", 3, [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT"],
+            environment=ON_SYSTEM),
+    DosCase("a directory of the system's drive by its current directory", SYSTEM_TREE, "X", 1,
+            [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], cwd="D1",
+            environment=ON_SYSTEM),
+    DosCase("a directory of the system's drive through a parent", SYSTEM_TREE,
+            "D1\\D2\\..\\X", 2, ["Failed to remove directory 'D1\\D2\\..'"],
+            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
+    DosCase("a directory of the system's drive after a doubled separator", SYSTEM_TREE,
+            "D1\\\\X", 2, ["Failed to remove directory 'D1\\'"],
+            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
+    DosCase("a directory in the system's root is still a directory", SYSTEM_TREE,
+            "{drive}\\D1", 6, ["Zapdir: supplied path '{drive}\\D1' names a directory; "
+                                 "end it with a separator"], environment=ON_SYSTEM),
+]
+for case in SYSTEM_ROOT_CASES:
+    if case.drives == ("floppy",):
+        case.drives = EVERY_DISK
+DOS_CASES += SYSTEM_ROOT_CASES
+
+
+def environment_lines(settings, letter):
+    """The SET lines before a run and those that undo them after it: COMSPEC
+    goes back to the emulator's own, any other name is unset."""
+    before = ["SET %s=%s" % (name, fill_drive(value, letter)) for name, value in settings]
+    names = dict.fromkeys(name for name, _ in settings)
+    after = ["SET %s=%s" % (name, DOSBOX_COMSPEC if name == "COMSPEC" else "") for name in names]
+    return before, after
+
+
+# A shell that does not cut a long line (FreeDOS's) gives the real length,
+# up to 253, and the first 127 bytes with no carriage return; the byte after
+# them is the program's own. Every length byte from 126 up is a cut line,
+# whatever the image holds there, so each is tried, with a path whose
+# directory part would be cleared if it were taken.
+RAW_PATH = "D1\\" + "X" * 124
+RAW_LENGTHS = range(126, 256)
 
 # The parent program writes 100 bytes, goes back to the start and runs the
 # child with that file as standard output: what the child prints replaces
@@ -316,6 +406,7 @@ def start_session(base, exe, dos_name):
         f.write(PROBE)
     assemble("tail.S", os.path.join(c_drive, "TAIL.COM"))
     assemble("parent.S", os.path.join(c_drive, "PARENT.COM"))
+    assemble("raw_tail.S", os.path.join(c_drive, "RAWTAIL.COM"))
     probe = Run("harness probe", None, PROBE_STATUS, [])
     probe.output = PROBE_OUTPUT
     return c_drive, probe, ["C:\\PROBE.COM > C:\\OUT\\R000.TXT"] + status_lines("R000")
@@ -333,15 +424,18 @@ class Session:
         with open(self.content, "w") as f:
             f.write("x")
 
-    def add(self, run, drive, cwd, before=(), after=(), redirection="first", command=None):
-        """Appends run, in cwd on drive (None: where the session stands); its
-        batch line is command with {output} filled in, else the program with
-        run.tail."""
+    def add(self, run, drive, cwd, before=(), after=(), redirection="first", command=None,
+            current=None):
+        """Appends run, in cwd on drive (None: where the session stands), with
+        the drive current made current last when given; its batch line is
+        command with {output} filled in, else the program with run.tail."""
         tag = "R%03d" % len(self.runs)
         self.runs.append(run)
         self.batch.extend(before)
         if drive:
             self.batch.extend([drive + ":", "CD \\" + cwd.replace("/", "\\")])
+        if current:
+            self.batch.append(current + ":")
         if run.seen is not None:
             self.batch.append(program_line("C:\\TAIL.COM", "C:\\OUT\\T%s.TXT" % tag[1:],
                                            run.tail, redirection))
@@ -388,7 +482,8 @@ def parent_run(name, child_output, status, left=None):
 
 
 def fill_drive(text, letter):
-    return text.replace("{root}", letter + ":").replace("{drive}", letter + ":")
+    return text.replace("{root}", letter + ":").replace("{drive}", letter + ":").replace(
+        "{ldrive}", letter.lower() + ":")
 
 
 def build_session(base, exe):
@@ -423,7 +518,25 @@ def build_session(base, exe):
             run = Run("%s (%s)" % (case.name, kind), fill_drive(case.tail, letter), case.status,
                       output, left=plain if case.left is None else sorted(case.left),
                       seen=case.seen)
-            session.add_on(kind, run, case.fixture, case.cwd, redirection=case.redirection)
+            before, after = environment_lines(case.environment, letter)
+            session.add_on(kind, run, case.fixture, case.cwd, before, after,
+                           redirection=case.redirection, current=case.current)
+
+    # One disk for the whole sweep, as a fresh one per length would cost
+    # seconds: a length that slipped through would clear D1, which the
+    # listing of every run then shows, and its own status names the run.
+    image = os.path.join(session.c_drive, "IMG", "SWEEP.IMG")
+    make_image(image, TREE, session.content)
+    for length in RAW_LENGTHS:
+        name = "T%03d.BIN" % length
+        with open(os.path.join(session.c_drive, name), "wb") as f:
+            f.write(bytes([length]) + RAW_PATH.encode())
+        run = Run("a tail of length byte %d without a carriage return" % length, None, 6,
+                  too_long(RAW_PATH[:min(length, 127)]), ("image", image), sorted(TREE))
+        before = ["IMGMOUNT A C:\\IMG\\SWEEP.IMG -t floppy"] if length == RAW_LENGTHS[0] else []
+        after = ["MOUNT -u A"] if length == RAW_LENGTHS[-1] else []
+        session.add(run, "A", "", before, after,
+                    command="C:\\RAWTAIL.COM > {output} C:\\%s C:\\ZAPDIR.EXE" % name)
 
     # A silent run must leave the parent's file as it found it.
     session.add_on("floppy", parent_run("a parent's file shared with a silent run", [], 3, []),

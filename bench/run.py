@@ -66,7 +66,7 @@ def build(build_dir):
                        stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "--target", "zapdir", "telcwd"], check=True,
                    stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "ZAPDIR_exe", "TELCWD_exe"],
+    subprocess.run(["cmake", "--build", build_dir, "--target", "dos_programs"],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return os.path.join(build_dir, "zapdir"), os.path.join(build_dir, "telcwd")
 

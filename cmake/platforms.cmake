@@ -20,7 +20,7 @@ function(dos_tools_missing out_var)
   endif()
   execute_process(
     COMMAND ${DOS_GXX} -m16 -ffreestanding -c ${probe_dir}/entry.cpp -o ${probe_dir}/entry.o
-    COMMAND_ECHO NONE RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_QUIET)
+    RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_QUIET)
   if(compiled EQUAL 0)
     execute_process(
       COMMAND ${DOS_GXX} -m16 -nostdlib -static -no-pie -Wl,-m,elf_i386,-e,start

@@ -1,12 +1,12 @@
 # Installing and packaging. `cmake --install` puts the native programs, their
-# manual pages, README and LICENSE where GNUInstallDirs says; the target
-# `packages` writes three packages into the build folder:
-#   zapdir-telcwd_<version>_<arch>.deb  (CPack), ZAPDIR.ZIP (FreeDOS) and
-#   zapdir-telcwd-<version>-win64.zip.
+# manual pages, README and LICENSE where GNUInstallDirs says; with
+# ZAPDIR_PACKAGES the target `packages` writes the packages into the build
+# folder:
+#   zapdir-telcwd_<version>_<arch>.deb  (CPack; arm64's from the arm64
+#   sub-build), ZAPDIR.ZIP (FreeDOS) and zapdir-telcwd-<version>-win64.zip.
 # A package whose tools are missing is skipped, named in one status line, so
 # that no package is ever written half-filled.
 
-set(RELEASE_DATE 2026-12-22)
 set(PACKAGE_NAME zapdir-telcwd)
 set(PACKAGE_AUTHOR "The Zapdir and Telcwd developers <maintainers@users.noreply.c-seed-b60e759d.example>")
 set(PACKAGE_PRIMARY_SITE "https://c-seed-b60e759d.example/zapdir-telcwd/")
@@ -26,7 +26,29 @@ foreach(page zapdir telcwd)
   configure_file(man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
   list(APPEND compressed ${CMAKE_BINARY_DIR}/man/${page}.1)
 endforeach()
-configure_file(packaging/debian/changelog ${PACKAGE_OUTPUT_DIR}/changelog COPYONLY)
+# The changelog's date in the form Debian wants, day of the week and all
+# (Zeller's congruence: 0 is Saturday).
+string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${RELEASE_DATE})
+set(year ${CMAKE_MATCH_1})
+set(month ${CMAKE_MATCH_2})
+set(day ${CMAKE_MATCH_3})
+if(month LESS 3)
+  math(EXPR zeller_month "${month} + 12")
+  math(EXPR zeller_year "${year} - 1")
+else()
+  set(zeller_month ${month})
+  set(zeller_year ${year})
+endif()
+math(EXPR weekday "(${day} + 13 * (${zeller_month} + 1) / 5 + ${zeller_year} + ${zeller_year} / 4
+                    - ${zeller_year} / 100 + ${zeller_year} / 400) % 7")
+set(weekdays Sat Sun Mon Tue Wed Thu Fri)
+list(GET weekdays ${weekday} weekday_name)
+math(EXPR month_index "${month} - 1")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+list(GET months ${month_index} month_name)
+string(REGEX MATCH "[0-9][0-9]$" day_digits ${RELEASE_DATE})
+set(CHANGELOG_DATE "${weekday_name}, ${day_digits} ${month_name} ${year} 00:00:00 +0000")
+configure_file(packaging/debian/changelog.in ${PACKAGE_OUTPUT_DIR}/changelog @ONLY)
 list(APPEND compressed ${PACKAGE_OUTPUT_DIR}/changelog)
 set(gzipped)
 foreach(file ${compressed})
@@ -76,6 +98,13 @@ install(FILES README.md ${PACKAGE_OUTPUT_DIR}/changelog.gz ${PACKAGE_OUTPUT_DIR}
 # asks, so LICENSE is a component of its own that the package leaves out.
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
 
+option(ZAPDIR_PACKAGES "Make the packages target" ON)
+if(NOT ZAPDIR_PACKAGES)
+  message(STATUS "Packages off: ZAPDIR_PACKAGES is OFF")
+  return()
+endif()
+
+set(PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR} CACHE PATH "Where the packages go")
 set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${PACKAGE_AUTHOR})
@@ -92,6 +121,7 @@ status says how far it got. Read-only and hidden files are never deleted.
 Telcwd prints the current drive and directory in DOS form.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
+set(CPACK_OUTPUT_FILE_PREFIX ${PACKAGE_DIRECTORY})
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};programs;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
@@ -99,6 +129,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(deb_environment)
+if(CMAKE_CROSSCOMPILING)
+  # A cross build's package is for its toolchain's Debian architecture;
+  # dpkg-shlibdeps finds the target's libraries, and the binutils that read
+  # them, from that architecture.
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCHITECTURE})
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)
+  set(deb_environment ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+endif()
 include(CPack)
 
 add_custom_target(packages)
@@ -109,7 +148,7 @@ if(DPKG_SHLIBDEPS AND FILE_COMMAND)
   # CPack builds the project once more before it installs it; run last, that
   # build finds everything done and never overlaps the others.
   add_custom_target(deb_package
-    COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -G DEB
+    COMMAND ${deb_environment} ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -G DEB
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     VERBATIM)
   add_dependencies(deb_package zapdir telcwd compressed_documents)
@@ -123,6 +162,8 @@ set(make_zip Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/make_zip.py)
 find_program(GROFF groff)
 if(NOT Python3_FOUND)
   message(STATUS "FreeDOS and Windows packages skipped: Python 3 writes them (package python3)")
+elseif(ZAPDIR_DOS_OFF)
+  message(STATUS "FreeDOS package skipped: the DOS programs are off")
 elseif(GROFF)
   configure_file(packaging/freedos/ZAPDIR.LSM.in ${PACKAGE_OUTPUT_DIR}/ZAPDIR.LSM @ONLY)
   set(dos_package ${CMAKE_BINARY_DIR}/ZAPDIR.ZIP)
@@ -139,7 +180,7 @@ elseif(GROFF)
     BYPRODUCTS ${dos_package}
     COMMENT "Writing the FreeDOS package ZAPDIR.ZIP"
     VERBATIM)
-  add_dependencies(freedos_package ZAPDIR_exe TELCWD_exe)
+  add_dependencies(freedos_package dos_programs)
   add_dependencies(packages freedos_package)
   if(TARGET deb_package)
     add_dependencies(deb_package freedos_package)
@@ -150,7 +191,7 @@ endif()
 
 # The manual pages go with the Windows programs as text, as a Windows user has
 # no man command and the rules for Windows and Wine stand there.
-if(Python3_FOUND AND MINGW_GXX AND GROFF)
+if(Python3_FOUND AND TARGET windows_programs AND GROFF)
   set(windows_package ${CMAKE_BINARY_DIR}/${PACKAGE_NAME}-${PROJECT_VERSION}-win64.zip)
   set(folder ${PACKAGE_NAME}-${PROJECT_VERSION}-win64)
   add_custom_target(windows_package
@@ -169,8 +210,12 @@ if(Python3_FOUND AND MINGW_GXX AND GROFF)
   if(TARGET deb_package)
     add_dependencies(deb_package windows_package)
   endif()
-elseif(Python3_FOUND AND MINGW_GXX)
+elseif(Python3_FOUND AND TARGET windows_programs)
   message(STATUS "Windows package skipped: groff not found (package groff-base)")
 elseif(Python3_FOUND)
-  message(STATUS "Windows package skipped: x86_64-w64-mingw32-g++ not found (package g++-mingw-w64-x86-64)")
+  message(STATUS "Windows package skipped: the Windows programs are off")
+endif()
+
+if(TARGET arm64_programs)
+  add_dependencies(packages arm64_programs-packages)
 endif()

@@ -1,23 +1,33 @@
-# The Windows console programs zapdir.exe and telcwd.exe, built into
-# build/windows by a MinGW-w64 sub-build (cmake/windows/) and tested under
-# Wine. Without the cross-compiler nothing is built, and the Wine test fails
-# and says which packages to install rather than pass without running.
-find_program(MINGW_GXX x86_64-w64-mingw32-g++)
-set(WINDOWS_BINARY_DIR ${CMAKE_BINARY_DIR}/windows)
+# The Windows console programs, cross-compiled by MinGW-w64 (the toolchain
+# file cmake/mingw-w64.cmake) from the same program sources as the native
+# ones, on the Win32 file services in dosfs/win32/.
+enable_language(RC)
 
-if(MINGW_GXX)
-  include(ExternalProject)
-  ExternalProject_Add(windows_programs
-    SOURCE_DIR ${CMAKE_SOURCE_DIR}/cmake/windows
-    BINARY_DIR ${WINDOWS_BINARY_DIR}
-    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_SOURCE_DIR}/cmake/mingw-w64.cmake
-               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-               -DWARNINGS_AS_ERRORS=${WARNINGS_AS_ERRORS}
-               -DVERSION=${PROJECT_VERSION}
-    BUILD_ALWAYS ON
-    INSTALL_COMMAND ""
-    BUILD_BYPRODUCTS ${WINDOWS_BINARY_DIR}/zapdir.exe ${WINDOWS_BINARY_DIR}/telcwd.exe
-                     ${WINDOWS_BINARY_DIR}/launch.exe)
-else()
-  message(STATUS "Windows programs skipped: x86_64-w64-mingw32-g++ not found (package g++-mingw-w64-x86-64)")
-endif()
+# Statically linked and stripped, with printf from msvcrt.dll rather than
+# MinGW's own copy linked into each program: they need only Windows' own
+# DLLs.
+add_library(windows_flags INTERFACE)
+target_compile_options(windows_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
+target_compile_definitions(windows_flags INTERFACE __USE_MINGW_ANSI_STDIO=0)
+target_link_options(windows_flags INTERFACE -static -s)
+target_link_libraries(windows_flags INTERFACE project_options)
+
+# The manifest that makes UTF-8 the programs' code page, with the version
+# filled in; utf8.rc finds it in the build folder.
+configure_file(cmake/windows/utf8.manifest.in utf8.manifest @ONLY)
+
+function(windows_program name)
+  add_executable(${name} ${ARGN} ${DOSFS_WIN32_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/windows/utf8.rc)
+  target_include_directories(${name} PRIVATE dosfs dosfs/win32 ${CMAKE_BINARY_DIR})
+  target_link_libraries(${name} PRIVATE windows_flags)
+endfunction()
+
+windows_program(zapdir ${ZAPDIR_SOURCES})
+windows_program(telcwd ${TELCWD_SOURCES})
+
+# The Wine tests' helper, which starts a program with a command line and a
+# current directory of its choosing.
+add_executable(launch EXCLUDE_FROM_ALL tests/windows/launch.cpp)
+target_link_libraries(launch PRIVATE windows_flags)
+target_link_options(launch PRIVATE -municode)
+add_custom_target(test_programs DEPENDS launch)

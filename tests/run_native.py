@@ -3,9 +3,12 @@
 Each case gets a sandbox of its own that stands for a drive root. A hidden
 file there keeps the sandbox itself from being removed, as a DOS root never
 is, and is left out of the listing.
-Usage: run_native.py ZAPDIR
+Usage: run_native.py [--emulator="COMMAND ARG..."] ZAPDIR
+(--emulator: the command that runs a cross-compiled Zapdir, such as
+qemu-aarch64 -L /usr/aarch64-linux-gnu)
 """
 import os
+import shlex
 import shutil
 import stat
 import subprocess
@@ -84,7 +87,7 @@ def run_case(zapdir, base, index, case):
             text = text.replace(key, value)
         return text
 
-    run = subprocess.run([zapdir] + [fill(a) for a in case.args],
+    run = subprocess.run(zapdir + [fill(a) for a in case.args],
                          cwd=os.path.join(root, case.cwd), capture_output=True, timeout=120)
     expected_out = "".join(fill(line) + "\n" for line in case.output).encode()
     faults = []
@@ -126,8 +129,17 @@ def remove_sandbox(base):
     shutil.rmtree(base)
 
 
+def program_command(arguments):
+    """The command that runs the program named last in arguments, after the
+    emulator of an --emulator= option before it."""
+    emulator = []
+    if arguments[0].startswith("--emulator="):
+        emulator = shlex.split(arguments.pop(0)[len("--emulator="):])
+    return emulator + [os.path.abspath(arguments[0])]
+
+
 def main():
-    zapdir = os.path.abspath(sys.argv[1])
+    zapdir = program_command(sys.argv[1:])
     base = tempfile.mkdtemp(prefix="zapdir-native-")
     passed = failed = 0
     try:

@@ -1,7 +1,8 @@
 """Runs Telcwd's table against a native Telcwd, then the host's own cases:
 the root, names holding control bytes, the longest current directory the host
 names and one past it, a removed current directory and a full standard output.
-Usage: run_telcwd_native.py TELCWD
+Usage: run_telcwd_native.py [--emulator="COMMAND ARG..."] TELCWD
+(--emulator as for run_native.py)
 """
 import os
 import resource
@@ -11,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 
+from run_native import program_command
 from telcwd_cases import TELCWD_CASES
 
 
@@ -61,7 +63,7 @@ def limit_file_size():
 
 
 def main():
-    telcwd = os.path.abspath(sys.argv[1])
+    telcwd = program_command(sys.argv[1:])
     base = tempfile.mkdtemp(prefix="telcwd-native-")
     dos_root = "Z:" + base.replace("/", "\\")
     faults = []
@@ -72,18 +74,18 @@ def main():
                 continue
             directory = os.path.join(base, case.cwd)
             os.makedirs(directory, exist_ok=True)
-            run = subprocess.run([telcwd] + case.args, cwd=directory, capture_output=True)
+            run = subprocess.run(telcwd + case.args, cwd=directory, capture_output=True)
             check(case.name, run, 0, (case.line.replace("{root}", dos_root) + "\n").encode(),
                   faults)
             cases += 1
 
-        run = subprocess.run([telcwd], cwd="/", capture_output=True)
+        run = subprocess.run(telcwd, cwd="/", capture_output=True)
         check("host root", run, 0, b"Telcwd: Z:\\\n", faults)
 
         for name, shown in CONTROL_NAMES:
             directory = os.path.join(base.encode(), name)
             os.mkdir(directory)
-            run = subprocess.run([telcwd], cwd=directory, capture_output=True)
+            run = subprocess.run(telcwd, cwd=directory, capture_output=True)
             check("current directory %r" % name, run, 0,
                   b"Telcwd: " + dos_root.encode() + b"\\" + shown + b"\n", faults)
             cases += 1
@@ -95,7 +97,7 @@ def main():
             parent, name = long_directory(base, length)
             if line is None:
                 line = "Telcwd: Z:" + os.path.join(parent, name).replace("/", "\\")
-            run = subprocess.run([telcwd], cwd=parent, preexec_fn=lambda: os.chdir(name),
+            run = subprocess.run(telcwd, cwd=parent, preexec_fn=lambda: os.chdir(name),
                                  capture_output=True)
             check("current directory of %d characters" % length, run, status,
                   (line + "\n").encode(), faults)
@@ -103,8 +105,8 @@ def main():
         # A directory removed while in use has no name to print.
         gone = os.path.join(base, "GONE")
         os.mkdir(gone)
-        run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec "$2"', "sh", gone, telcwd],
-                             capture_output=True)
+        run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && shift && exec "$@"', "sh", gone]
+                             + telcwd, capture_output=True)
         check("removed current directory", run, 1,
               b"Telcwd: the current directory cannot be read\n", faults)
 
@@ -112,11 +114,11 @@ def main():
         # that reaches /dev/full can be read back; a file that takes only the
         # line's first bytes shows that the line was written and cut.
         with open("/dev/full", "wb") as full:
-            run = subprocess.run([telcwd], cwd=base, stdout=full, stderr=subprocess.PIPE)
+            run = subprocess.run(telcwd, cwd=base, stdout=full, stderr=subprocess.PIPE)
         check("full standard output", run, 2, None, faults)
         cut = os.path.join(base, "CUT.TXT")
         with open(cut, "wb") as out:
-            run = subprocess.run([telcwd], cwd=base, stdout=out, stderr=subprocess.PIPE,
+            run = subprocess.run(telcwd, cwd=base, stdout=out, stderr=subprocess.PIPE,
                                  preexec_fn=limit_file_size)
         with open(cut, "rb") as out:
             run.stdout = out.read()

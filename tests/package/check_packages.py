@@ -8,6 +8,9 @@
   way the real dpkg does without touching the machine's own package database;
   --force-not-root lets anyone run it there, as the test workflow may be run
   by any user once the packages it needs are installed.)
+- The arm64 Debian package, when an emulator is given, holds the same files
+  for arm64, passes lintian as well, and its zapdir and telcwd, unpacked,
+  run under the emulator.
 - ZAPDIR.ZIP follows FreeDOS's rules: the LSM's fields, the folders, 8.3
   upper-case names, text in CR LF, no entry with a data descriptor; its
   BIN\\ZAPDIR.EXE and BIN\\TELCWD.EXE run under the DOS emulator from the
@@ -15,11 +18,14 @@
 - The Windows zip holds the programs, their manuals and CR LF text, and its zapdir.exe /?
   prints the usage text under Wine.
 The version and the usage text are what the native build itself prints.
-Usage: check_packages.py BUILD_DIR VERSION
+Usage: check_packages.py BUILD_DIR VERSION [--emulator="COMMAND ARG..."]
+(--emulator: the command that runs arm64 programs, such as
+qemu-aarch64 -L /usr/aarch64-linux-gnu)
 """
 import io
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -104,7 +110,8 @@ def manual_pages(checks, build):
                       silent(run(["groff", "-ww", "-z", "-man", path])))
 
 
-def debian_package(checks, deb, version, usage, base):
+def debian_contents(checks, deb, version, architecture):
+    """The files, modes, owners and fields of a Debian package, and lintian's word."""
     members = {}
     tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True, check=True)
     with tarfile.open(fileobj=io.BytesIO(tar.stdout)) as contents:
@@ -118,15 +125,21 @@ def debian_package(checks, deb, version, usage, base):
                if m.isdir() and m.mode != 0o755]
     faults += ["%s owned by %s:%s" % (name, m.uname, m.gname) for name, m in members.items()
                if (m.uid, m.gid, m.uname, m.gname) != (0, 0, "root", "root")]
-    fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Depends"]).stdout
-    if not re.fullmatch(r"Package: %s\nVersion: %s\nDepends: libc6 \(>= [0-9.]+\)\n"
-                        % (PACKAGE, re.escape(version)), fields):
+    fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"]).stdout
+    # A cross build's dependency is the one that the target's libraries name.
+    if not re.fullmatch(r"Package: %s\nVersion: %s\nArchitecture: %s\n"
+                        r"Depends: libc6(:%s)? \(>= [0-9.]+\)\n"
+                        % (PACKAGE, re.escape(version), architecture, architecture), fields):
         faults.append("control fields %r" % fields)
-    checks.expect("Debian package contents", faults)
+    checks.expect("Debian package contents (%s)" % architecture, faults)
 
     lint = run(LINTIAN + [deb])
     lint.stderr = "\n".join(line for line in lint.stderr.splitlines() if line != LINTIAN_AS_ROOT)
-    checks.expect("lintian", silent(lint))
+    checks.expect("lintian (%s)" % architecture, silent(lint))
+
+
+def debian_package(checks, deb, version, usage, base):
+    debian_contents(checks, deb, version, "amd64")
 
     root = os.path.join(base, "dpkg-root")
     admin = os.path.join(root, "var", "lib", "dpkg")
@@ -154,24 +167,38 @@ def debian_package(checks, deb, version, usage, base):
                   (["left records %r" % records] if records else []))
 
 
-def program_runs(checks, bin_dir, version, usage, base):
-    """The installed programs at work on a small tree of their own."""
-    zapdir = os.path.join(bin_dir, "zapdir")
-    telcwd = os.path.join(bin_dir, "telcwd")
+def arm64_package(checks, deb, version, usage, base, emulator):
+    debian_contents(checks, deb, version, "arm64")
+    root = os.path.join(base, "arm64-root")
+    unpacked = run(["dpkg-deb", "-x", deb, root])
+    checks.expect("dpkg-deb -x (arm64)", [] if unpacked.returncode == 0 else [
+        "exit status %d: %s" % (unpacked.returncode, unpacked.stderr[-400:])])
+    if unpacked.returncode == 0:
+        program_runs(checks, os.path.join(root, "usr", "bin"), version, usage,
+                     os.path.join(base, "arm64"), emulator)
+
+
+def program_runs(checks, bin_dir, version, usage, base, emulator=()):
+    """The installed programs at work on a small tree of their own, under the
+    emulator, if one is given."""
+    zapdir = list(emulator) + [os.path.join(bin_dir, "zapdir")]
+    telcwd = list(emulator) + [os.path.join(bin_dir, "telcwd")]
+    kind = " (under %s)" % emulator[0] if emulator else ""
     tree = os.path.join(base, "tree")
     os.makedirs(os.path.join(tree, "OUTER", "INNER"))
     open(os.path.join(tree, "OUTER", "INNER", "FILE.TXT"), "w").close()
-    result = subprocess.run([zapdir, "OUTER/INNER/"], cwd=tree, capture_output=True)
+    result = subprocess.run(zapdir + ["OUTER/INNER/"], cwd=tree, capture_output=True)
     faults = ["status %d, expected 3" % result.returncode] if result.returncode != 3 else []
     faults += ["output %r" % result.stdout] if result.stdout else []
     faults += ["left %r" % os.listdir(tree)] if os.listdir(tree) else []
-    checks.expect("installed zapdir clears and removes a path", faults)
-    result = subprocess.run([zapdir, "--version"], capture_output=True)
-    checks.expect("installed zapdir --version", check(result, 0, b"Zapdir %s\n" % version.encode()))
-    result = subprocess.run([zapdir, "/?"], capture_output=True)
-    checks.expect("installed zapdir /?", check(result, 0, usage))
-    result = subprocess.run([telcwd], cwd=tree, capture_output=True)
-    checks.expect("installed telcwd",
+    checks.expect("installed zapdir clears and removes a path" + kind, faults)
+    result = subprocess.run(zapdir + ["--version"], capture_output=True)
+    checks.expect("installed zapdir --version" + kind,
+                  check(result, 0, b"Zapdir %s\n" % version.encode()))
+    result = subprocess.run(zapdir + ["/?"], capture_output=True)
+    checks.expect("installed zapdir /?" + kind, check(result, 0, usage))
+    result = subprocess.run(telcwd, cwd=tree, capture_output=True)
+    checks.expect("installed telcwd" + kind,
                   check(result, 0, ("Telcwd: Z:%s\n" % tree.replace("/", "\\")).encode()))
 
 
@@ -298,9 +325,13 @@ def windows_package(checks, archive, version, usage, base):
 
 
 def main():
-    if len(sys.argv) != 3:
-        fail_setup("usage: check_packages.py BUILD_DIR VERSION")
-    build, version = os.path.abspath(sys.argv[1]), sys.argv[2]
+    arguments = sys.argv[1:]
+    emulator = None
+    if arguments and arguments[-1].startswith("--emulator="):
+        emulator = shlex.split(arguments.pop()[len("--emulator="):])
+    if len(arguments) != 2:
+        fail_setup("usage: check_packages.py BUILD_DIR VERSION [--emulator=COMMAND]")
+    build, version = os.path.abspath(arguments[0]), arguments[1]
     missing = sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
     if missing:
         fail_setup("the packaging test needs the Debian package(s) %s: apt-get install %s, "
@@ -308,6 +339,8 @@ def main():
     packages = {"deb": os.path.join(build, "%s_%s_amd64.deb" % (PACKAGE, version)),
                 "dos": os.path.join(build, "ZAPDIR.ZIP"),
                 "windows": os.path.join(build, "%s-%s-win64.zip" % (PACKAGE, version))}
+    if emulator:
+        packages["arm64"] = os.path.join(build, "%s_%s_arm64.deb" % (PACKAGE, version))
     for path in packages.values():
         if os.path.exists(path):
             os.remove(path)
@@ -323,6 +356,8 @@ def main():
     with tempfile.TemporaryDirectory(prefix="zapdir-package-") as base:
         manual_pages(checks, build)
         debian_package(checks, packages["deb"], version, usage, base)
+        if emulator:
+            arm64_package(checks, packages["arm64"], version, usage, base, emulator)
         freedos_package(checks, packages["dos"], version, usage, base)
         windows_package(checks, packages["windows"], version, usage, base)
     print("%d passed, %d failed" % (checks.passed, checks.failed))

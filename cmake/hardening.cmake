@@ -1,0 +1,28 @@
+# The flags that only the host builds (native and arm64) take: the
+# hardening of every native target, and the sanitizers of the tests' twins.
+
+# The native programs' hardening, as Debian hardens its packages. A flag
+# that the compiler refuses for its processor (-fcf-protection is x86's) is
+# left out.
+include(CheckCXXCompilerFlag)
+add_library(hardening INTERFACE)
+set(hardening_flags -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
+foreach(flag -fstack-clash-protection -fcf-protection)
+  string(MAKE_C_IDENTIFIER "CXX_ACCEPTS${flag}" accepted)
+  check_cxx_compiler_flag(${flag} ${accepted})
+  if(${accepted})
+    list(APPEND hardening_flags ${flag})
+  endif()
+endforeach()
+target_compile_options(hardening INTERFACE ${hardening_flags} -fPIE -Wformat -Werror=format-security)
+target_link_options(hardening INTERFACE -pie -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+
+# The sanitized twins of the native programs and the unit tests, which the
+# test workflow turns on (ZAPDIR_SANITIZERS); the other builds leave them out.
+option(ZAPDIR_SANITIZERS "Build the sanitized programs and unit tests" OFF)
+add_library(sanitizers INTERFACE)
+if(ZAPDIR_SANITIZERS)
+  set(sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_compile_options(sanitizers INTERFACE ${sanitizer_flags})
+  target_link_options(sanitizers INTERFACE ${sanitizer_flags})
+endif()

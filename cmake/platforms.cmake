@@ -1,0 +1,134 @@
+# The DOS, Windows and arm64 Linux programs. Each is a build of this same
+# project with a toolchain file of its own, run as a sub-build into a folder
+# of the build tree. ZAPDIR_DOS, ZAPDIR_WINDOWS and ZAPDIR_ARM64 are ON, OFF
+# or AUTO (the default): on where the part's tools work, tried afresh at each
+# configure. Configure says in one line why a part is off.
+include(ExternalProject)
+
+set(probe_dir ${CMAKE_BINARY_DIR}/CMakeFiles/probes)
+file(MAKE_DIRECTORY ${probe_dir})
+file(WRITE ${probe_dir}/entry.cpp "extern \"C\" void start() {}\n")
+
+# Sets out_var to why the DOS programs cannot be built here, or to nothing:
+# g++ must compile -m16 code and GNU ld link it with its i386 emulation, which
+# an arm64 ld, say, lacks.
+function(dos_tools_missing out_var)
+  find_program(DOS_GXX g++)
+  if(NOT DOS_GXX)
+    set(${out_var} "g++ not found (package g++)" PARENT_SCOPE)
+    return()
+  endif()
+  execute_process(
+    COMMAND ${DOS_GXX} -m16 -ffreestanding -c ${probe_dir}/entry.cpp -o ${probe_dir}/entry.o
+    RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_QUIET)
+  if(compiled EQUAL 0)
+    execute_process(
+      COMMAND ${DOS_GXX} -m16 -nostdlib -static -no-pie -Wl,-m,elf_i386,-e,start
+              ${probe_dir}/entry.o -o ${probe_dir}/entry.elf
+      RESULT_VARIABLE linked OUTPUT_QUIET ERROR_QUIET)
+  endif()
+  if(NOT compiled EQUAL 0)
+    set(${out_var} "${DOS_GXX} cannot compile with -m16" PARENT_SCOPE)
+  elseif(NOT linked EQUAL 0)
+    set(${out_var} "${DOS_GXX} cannot link with -m elf_i386 (GNU ld for x86)" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(windows_tools_missing out_var)
+  find_program(MINGW_GXX x86_64-w64-mingw32-g++)
+  if(NOT MINGW_GXX)
+    set(${out_var} "x86_64-w64-mingw32-g++ not found (package g++-mingw-w64-x86-64)" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(arm64_tools_missing out_var)
+  find_program(ARM64_GXX aarch64-linux-gnu-g++)
+  find_program(QEMU_AARCH64 qemu-aarch64)
+  if(NOT ARM64_GXX OR NOT QEMU_AARCH64)
+    set(${out_var} "aarch64-linux-gnu-g++ and qemu-aarch64 are needed (packages g++-aarch64-linux-gnu qemu-user)"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Decides ZAPDIR_<part> and sets ZAPDIR_<part>_OFF to why it is off, if it is.
+function(platform_part part description)
+  set(option ZAPDIR_${part})
+  set(${option} AUTO CACHE STRING "${description}: ON, OFF or AUTO (on where its tools work)")
+  set_property(CACHE ${option} PROPERTY STRINGS AUTO ON OFF)
+  string(TOLOWER ${part} name)
+  if(${option} STREQUAL "AUTO" OR ${option})
+    cmake_language(CALL ${name}_tools_missing missing)
+  endif()
+  if(${option} STREQUAL "AUTO")
+    set(reason ${missing})
+  elseif(NOT ${option})
+    set(reason "${option} is ${${option}}")
+  elseif(missing)
+    message(FATAL_ERROR "${option} is ${${option}}, but ${missing}")
+  endif()
+  if(reason)
+    message(STATUS "${description} off: ${reason}")
+  endif()
+  set(${option}_OFF ${reason} PARENT_SCOPE)
+endfunction()
+
+# platform_build(NAME TOOLCHAIN [STEPS step...] [ARGS -Dvariable=value...])
+# builds this project with cmake/TOOLCHAIN into the build folder NAME and
+# makes the target NAME_programs. Each step builds the sub-build's target of
+# that name (test_programs, packages) as the target NAME_programs-STEP, which
+# builds nothing else. The sub-builds' output goes to log files, shown when
+# one fails.
+function(platform_build name toolchain)
+  cmake_parse_arguments(PARSE_ARGV 2 PLATFORM "" "" "STEPS;ARGS")
+  set(target ${name}_programs)
+  ExternalProject_Add(${target}
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/${name}
+    PREFIX ${CMAKE_BINARY_DIR}/CMakeFiles/${target}
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}
+               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               -DWARNINGS_AS_ERRORS=${WARNINGS_AS_ERRORS}
+               ${PLATFORM_ARGS}
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
+  foreach(step ${PLATFORM_STEPS})
+    ExternalProject_Add_Step(${target} ${step}
+      COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --target ${step}
+      DEPENDEES build
+      ALWAYS ON EXCLUDE_FROM_MAIN ON LOG ON)
+    ExternalProject_Add_StepTargets(${target} ${step})
+  endforeach()
+endfunction()
+
+platform_part(DOS "DOS programs")
+if(NOT ZAPDIR_DOS_OFF)
+  platform_build(dos dos-g++.cmake STEPS test_programs
+                 ARGS -DDOS_OUTPUT_DIRECTORY=${CMAKE_BINARY_DIR})
+endif()
+
+platform_part(WINDOWS "Windows programs")
+if(NOT ZAPDIR_WINDOWS_OFF)
+  platform_build(windows mingw-w64.cmake STEPS test_programs)
+endif()
+set(WINDOWS_BINARY_DIR ${CMAKE_BINARY_DIR}/windows)
+
+# The native programs for arm64 Linux, whose tests run under qemu-aarch64
+# with the target's libraries (-L): no binfmt handler is assumed, so every
+# runner takes the emulator as a command prefix. Their Debian package goes
+# beside the native one.
+platform_part(ARM64 "arm64 Linux programs")
+if(NOT ZAPDIR_ARM64_OFF)
+  set(ARM64_BINARY_DIR ${CMAKE_BINARY_DIR}/arm64)
+  # The emulator as its toolchain file names it, read in a scope of its own
+  # so that nothing else of that file reaches this build.
+  function(read_arm64_emulator)
+    include(${PROJECT_SOURCE_DIR}/cmake/aarch64-linux-gnu.cmake)
+    list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+    set(ARM64_EMULATOR ${emulator} PARENT_SCOPE)
+  endfunction()
+  read_arm64_emulator()
+  platform_build(arm64 aarch64-linux-gnu.cmake STEPS packages
+                 ARGS -DZAPDIR_DOS=OFF -DZAPDIR_WINDOWS=OFF -DZAPDIR_ARM64=OFF -DZAPDIR_SANITIZERS=OFF
+                      -DPACKAGE_DIRECTORY=${CMAKE_BINARY_DIR})
+endif()

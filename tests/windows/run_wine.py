@@ -1,8 +1,9 @@
 """Runs the shared behaviour tables against zapdir.exe and telcwd.exe under
 Wine, in real host directories that Wine's drive Z: reaches, then Zapdir on a
-read-only mount (as root), then Telcwd's Windows-only cases: the root, a
-drive letter of Wine's own, a UNC current directory, a full standard output
-and a removed current directory.
+read-only mount (as root), then Zapdir on drives of their own (DRIVE_CASES:
+the system's drive C: and a drive Y: of the runner's), then Telcwd's
+Windows-only cases: the root, a drive letter of Wine's own, a UNC current
+directory, a full standard output and a removed current directory.
 
 Wine runs in a throw-away prefix made once per run. A Zapdir case whose table
 row has a tail is started by launch.exe with that raw command-line tail, so
@@ -57,8 +58,8 @@ class Wine:
         return subprocess.run(["wine", program] + args, cwd=cwd, env=self.env, capture_output=True,
                               timeout=RUN_TIMEOUT)
 
-    def launch(self, launcher, directory, program, tail, cwd):
-        return self.run(launcher, [directory, windows_path(program), tail], cwd)
+    def launch(self, launcher, directory, program, tail, cwd, env=()):
+        return self.run(launcher, [directory, windows_path(program), tail] + list(env), cwd)
 
     def unc_share(self, server, share, target):
         """Makes \\\\server\\share name the host directory target."""
@@ -119,6 +120,94 @@ def run_zapdir_case(wine, programs, base, index, case):
         return faults
     print("XFAIL %s: %s" % (case.name, known.reason))
     return []
+
+
+@dataclasses.dataclass
+class DriveCase:
+    """A Zapdir run given tail by launch.exe, on Wine's drive C: (the prefix's
+    drive_c), which holds the Windows directory, and on a drive Y: made for
+    the runner. fixture and left name entries as "C:/A.TXT" and "Y:/Q/"; left
+    is None when nothing may change. cwd is a Windows directory, or empty for
+    a host directory on Z:; env holds the NAME=VALUE settings launch.exe makes.
+    "{drive_c}" stands for drive_c's path on Z:."""
+    name: str
+    fixture: list
+    tail: str
+    status: int
+    output: list
+    left: list = None
+    cwd: str = ""
+    env: tuple = ()
+
+
+# The root of a drive is cleared, and never removed, even where Wine would
+# remove the host folder behind it. A drive's current directory comes from its
+# "=Y:" variable, as cmd sets it, which Wine's GetFullPathNameW misreads when
+# given a 32,768-character buffer.
+DRIVE_CASES = [
+    DriveCase("another drive's root is cleared", ["Y:/A.TXT", "Y:/D1/", "Y:/D1/F.TXT"],
+              "Y:\\X", 2, ["Failed to remove directory 'Y:'"], ["Y:/D1/", "Y:/D1/F.TXT"]),
+    DriveCase("another drive's root, cleared, is never removed", ["Y:/A.TXT"], "Y:\\X", 2,
+              ["Failed to remove directory 'Y:'"], []),
+    DriveCase("the climb ends below a drive's root", ["Y:/Q/", "Y:/Q/F.TXT"], "Y:\\Q\\X", 3,
+              [], []),
+    DriveCase("a drive's current directory from =Y:",
+              ["Y:/Q/", "Y:/Q/F.TXT", "Y:/SUB/", "Y:/SUB/Q/", "Y:/SUB/Q/F.TXT"], "Y:Q\\X", 3, [],
+              ["Y:/Q/", "Y:/Q/F.TXT", "Y:/SUB/"], env=("=Y:=Y:\\SUB",)),
+]
+
+
+def drive_cases(wine, programs, base):
+    """Runs DRIVE_CASES: (name, faults) pairs. Drive C:'s own entries are
+    listed once before, so that each case sees only its own and that one
+    which any run took away is found."""
+    drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+    drive_y = os.path.join(base, "drive_y")
+    os.symlink(drive_y, os.path.join(wine.env["WINEPREFIX"], "dosdevices", "y:"))
+    own = set(listing(drive_c))
+    folders = {"C:": drive_c, "Y:": drive_y}
+    host = os.path.join(base, "drives")
+    os.makedirs(host)
+
+    def entries():
+        found = ["C:/" + entry for entry in listing(drive_c) if entry not in own]
+        if os.path.isdir(drive_y):
+            found += ["Y:/" + entry for entry in listing(drive_y)]
+        return sorted(found)
+
+    for case in DRIVE_CASES:
+        os.makedirs(drive_y)
+        for entry in case.fixture:
+            path = os.path.join(folders[entry[:2]], entry[3:])
+            if path.endswith("/"):
+                os.makedirs(path)
+            else:
+                open(path, "w").close()
+        before = entries()
+        fill = windows_path(drive_c)
+        run = wine.launch(programs["launch"], case.cwd, programs["zapdir"],
+                          case.tail.replace("{drive_c}", fill), host, case.env)
+        faults = check(run, case.status,
+                       crlf(line.replace("{drive_c}", fill) for line in case.output))
+        left = entries()
+        expected = before if case.left is None else sorted(case.left)
+        if left != expected:
+            faults.append("left %s, expected %s" % (left, expected))
+        if not os.path.isdir(drive_y):
+            faults.append("the folder behind Y:\\ is gone")
+        lost = own - set(listing(drive_c))
+        if lost:
+            faults.append("drive C:'s own entries are gone: %s" % sorted(lost)[:10])
+        yield case.name, faults
+        for name in os.listdir(drive_c):
+            path = os.path.join(drive_c, name)
+            if name + "/" in own or name in own:
+                continue
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+        shutil.rmtree(drive_y, ignore_errors=True)
 
 
 def read_only_mount(wine, programs, base):
@@ -259,6 +348,7 @@ def main():
                 if case.only in WANTED:
                     results.append((case.name, run_zapdir_case(wine, programs, base, index, case)))
             results += read_only_mount(wine, programs, base)
+            results += drive_cases(wine, programs, base)
             results += telcwd_cases(wine, programs, base)
         except subprocess.TimeoutExpired as error:
             results.append(("the run after the last one", ["hung, and ended the run: %s" % error]))

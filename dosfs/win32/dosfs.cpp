@@ -286,12 +286,13 @@ size_t exact_path(const wchar_t* path)
 }
 
 // Names an existing file or directory by volume and file index, whatever
-// path reached it.
-bool identify(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info)
+// path reached it: a link itself, or with follow what it leads to.
+bool identify(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info, bool follow = false)
 {
-    HANDLE handle = CreateFileW(
-        path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE handle = CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     bool known = GetFileInformationByHandle(handle, &info) != 0;
@@ -303,6 +304,43 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
 {
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The root of the drive that holds the Windows directory, looked up once.
+struct SystemRoot {
+    bool looked;
+    bool found;
+    BY_HANDLE_FILE_INFORMATION info;
+} system_root;
+
+// Whether the directory of the device path's last component, whose root
+// ends at root, is the root of
+// the system's drive, which holds only the system's own files, as the host's
+// root does: its entries are never found. It is known by identity, as the
+// search follows a link to it, and Wine's Z: reaches drive C:'s folder too.
+bool in_system_root(size_t root)
+{
+    if (!system_root.looked) {
+        system_root.looked = true;
+        UINT length = GetWindowsDirectoryW(start, longest_path);
+        wchar_t root[] = L"\\\\?\\C:\\";
+        int drive = length > 0 && length < longest_path ? drive_of(start) : -1;
+        root[4] = static_cast<wchar_t>(L'A' + drive);
+        system_root.found = drive >= 0 && identify(root, system_root.info, true);
+    }
+    if (!system_root.found)
+        return false;
+    size_t end = wcslen(device);
+    while (end > root && device[end - 1] != L'\\')
+        --end;
+    if (end > root)
+        --end;
+    wchar_t last = device[end];
+    device[end] = 0;
+    BY_HANDLE_FILE_INFORMATION listed;
+    bool in_root = identify(device, listed, true) && same_file(listed, system_root.info);
+    device[end] = last;
+    return in_root;
 }
 
 // Whether the file or directory that device names is there after its
@@ -370,7 +408,8 @@ Search find_first(const char* pattern, unsigned char attributes)
     deletion_confirmed = false;
     if (!to_wide(pattern, wide, longest_path))
         return Search::none;
-    if (exact_path(wide) == 0)
+    size_t root = exact_path(wide);
+    if (root == 0 || in_system_root(root))
         return Search::none;
     WIN32_FIND_DATAW entry;
     HANDLE handle = FindFirstFileExW(device, FindExInfoBasic, &entry, FindExSearchNameMatch,

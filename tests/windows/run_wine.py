@@ -19,7 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from cases import CASES  # noqa: E402
+from cases import CASES, split_entry  # noqa: E402
 from run_native import KEEP, listing, make_fixture, remove_sandbox, tree_faults  # noqa: E402
 from run_telcwd_native import CUT_LINE, limit_file_size  # noqa: E402
 from telcwd_cases import TELCWD_CASES  # noqa: E402
@@ -126,10 +126,12 @@ def run_zapdir_case(wine, programs, base, index, case):
 class DriveCase:
     """A Zapdir run given tail by launch.exe, on Wine's drive C: (the prefix's
     drive_c), which holds the Windows directory, and on a drive Y: made for
-    the runner. fixture and left name entries as "C:/A.TXT" and "Y:/Q/"; left
-    is None when nothing may change. cwd is a Windows directory, or empty for
-    a host directory on Z:; env holds the NAME=VALUE settings launch.exe makes.
-    "{drive_c}" stands for drive_c's path on Z:."""
+    the runner. fixture and left name entries as "C:/A.TXT", "Y:/Q/" and
+    "Y:/LINK:l=TARGET" (a symbolic link made on the host); left is None when
+    nothing may change. cwd is a Windows directory, or empty for a host
+    directory on Z:; env holds the NAME=VALUE settings launch.exe makes.
+    "{drive_c}" stands for drive_c: its path on Z: in tail and output, its
+    host path in a link's target."""
     name: str
     fixture: list
     tail: str
@@ -140,11 +142,33 @@ class DriveCase:
     env: tuple = ()
 
 
-# The root of a drive is cleared, and never removed, even where Wine would
-# remove the host folder behind it. A drive's current directory comes from its
-# "=Y:" variable, as cmd sets it, which Wine's GetFullPathNameW misreads when
-# given a 32,768-character buffer.
+# The root of the system's drive holds only system files: however a path
+# reaches it, its entries are never found, and the walk goes on as usual
+# (a root is never removed). The root of any other drive is cleared, and
+# never removed either, even where Wine would remove the host folder behind
+# it. A drive's current directory comes from its "=Y:" variable, as cmd sets
+# it, which Wine's GetFullPathNameW misreads when given a 32,768-character
+# buffer.
+SYSTEM = ["C:/A.TXT", "C:/B.TXT", "C:/D1/", "C:/D1/F.TXT"]
 DRIVE_CASES = [
+    DriveCase("the system's root by \\X", SYSTEM, "\\X", 1, [], cwd="C:\\D1"),
+    DriveCase("the system's root by C:\\X", SYSTEM, "C:\\X", 2,
+              ["Failed to remove directory 'C:'"]),
+    DriveCase("the system's root by C:X at C:'s root", SYSTEM, "C:X", 1, [], cwd="C:\\"),
+    DriveCase("the system's root by C:X, =C: naming it", SYSTEM, "C:X", 1, [],
+              env=("=C:=C:\\",)),
+    DriveCase("the system's root by a bare name", SYSTEM, "X", 1, [], cwd="C:\\"),
+    DriveCase("the system's root by ..\\X", SYSTEM, "..\\X", 2,
+              ["Failed to remove directory '..'"], cwd="C:\\D1"),
+    DriveCase("the system's root by D1\\..\\X", SYSTEM, "D1\\..\\X", 2,
+              ["Failed to remove directory 'D1\\..'"], cwd="C:\\"),
+    DriveCase("the system's root by its host folder on Z:", SYSTEM, "{drive_c}\\X", 2,
+              ["Failed to remove directory '{drive_c}'"]),
+    DriveCase("the system's root through a link on another drive",
+              SYSTEM + ["Y:/LINK:l={drive_c}"], "Y:\\LINK\\X", 2,
+              ["Failed to remove directory 'Y:\\LINK'"]),
+    DriveCase("a directory on the system's drive is cleared", SYSTEM, "C:\\D1\\", 3, [],
+              ["C:/A.TXT", "C:/B.TXT"]),
     DriveCase("another drive's root is cleared", ["Y:/A.TXT", "Y:/D1/", "Y:/D1/F.TXT"],
               "Y:\\X", 2, ["Failed to remove directory 'Y:'"], ["Y:/D1/", "Y:/D1/F.TXT"]),
     DriveCase("another drive's root, cleared, is never removed", ["Y:/A.TXT"], "Y:\\X", 2,
@@ -178,9 +202,12 @@ def drive_cases(wine, programs, base):
     for case in DRIVE_CASES:
         os.makedirs(drive_y)
         for entry in case.fixture:
-            path = os.path.join(folders[entry[:2]], entry[3:])
+            name, kind = split_entry(entry[3:])
+            path = os.path.join(folders[entry[:2]], name)
             if path.endswith("/"):
                 os.makedirs(path)
+            elif kind.startswith("l="):
+                os.symlink(kind[2:].replace("{drive_c}", drive_c), path)
             else:
                 open(path, "w").close()
         before = entries()

@@ -327,6 +327,9 @@ CASES += [
          cwd="D1", only="dos"),
 ]
 
+BLANK_AND_PLAIN = ["D /", "D /ONE.TXT", "D /BOTH.TXT", "D/", "D/TWO.TXT", "D/BOTH.TXT"]
+DOT_AND_PLAIN = ["D./", "D./ONE.TXT", "D./BOTH.TXT", "D/", "D/TWO.TXT", "D/BOTH.TXT"]
+
 # Windows: Wine's own view of host entries, names that Win32 path rules would
 # change, UTF-8 throughout, and the C runtime's splitting of the command line.
 CASES += [
@@ -369,4 +372,20 @@ CASES += [
     Case("a quoted help request", TREE, [], 0, USAGE, tail='"/?"', only="windows"),
     Case("a tab separates arguments", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"], [], 3, [],
          ["D2/", "D2/C.TXT"], tail="D1\\\tD2\\", only="windows"),
+    # A trailing blank or dot is part of a directory's name. Win32's own path
+    # rules drop it and so name the directory beside it: "D \\" would clear D,
+    # and "D " with no D there would name no directory and clear the parent.
+    Case("a trailing blank names that directory, not its namesake", BLANK_AND_PLAIN, [], 3, [],
+         ["D/", "D/BOTH.TXT", "D/TWO.TXT"], tail='"D \\\\"', only="windows"),
+    Case("a trailing dot names that directory, not its namesake", DOT_AND_PLAIN, ["D.\\"], 3,
+         [], ["D/", "D/BOTH.TXT", "D/TWO.TXT"], only="windows"),
+    Case("a blank-ended directory within the path",
+         ["D /", "D /SUB/", "D /SUB/F.TXT", "D/", "D/SUB/", "D/SUB/F.TXT"], ["D \\SUB\\X"], 3,
+         [], ["D/", "D/SUB/", "D/SUB/F.TXT"], only="windows"),
+    Case("a blank-ended directory's own name", ["A.TXT", "D /", "D /F.TXT"], [], 6,
+         names_directory("D "), tail='"D "', only="windows"),
+    Case("a blank-ended name beside a directory is no directory",
+         ["A.TXT", "D/", "D/F.TXT"], [], 1, [], ["D/", "D/F.TXT"], tail='"D "', only="windows"),
+    Case("a dot-ended name beside a directory is no directory", ["A.TXT", "D/", "D/F.TXT"],
+         ["D."], 1, [], ["D/", "D/F.TXT"], only="windows"),
 ]

@@ -29,6 +29,10 @@ TELCWD_CASES = [
     TelcwdCase("far longer than 63 characters", "/".join(["LONGDIRECTORYNAME"] * 12), [],
                "Telcwd: {root}\\" + "\\".join(["LONGDIRECTORYNAME"] * 12), only="host"),
     TelcwdCase("blank in a name", "A B", [], "Telcwd: {root}\\A B", only="host"),
+    # Wine refuses to enter a directory whose name holds a byte from 1 to 31
+    # (error 123), but not one holding 127.
+    TelcwdCase("a control character is shown as ?", "E\x7fF", [], "Telcwd: {root}\\E?F",
+               only="windows"),
     TelcwdCase("names beyond ASCII", "R\u00e9/\U0001f600", [], "Telcwd: {root}\\R\u00e9\\\U0001f600",
                only="host"),
 ]

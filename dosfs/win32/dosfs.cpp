@@ -7,11 +7,12 @@
 // to the entry that was found; UTF-16 that is not well formed (a lone
 // surrogate, which NTFS allows) travels as its own three bytes, as in WTF-8.
 //
-// A path the user typed keeps its Win32 meaning: drive letters, '\' and '/',
-// "..", the current directory of each drive, UNC paths. A found file is
-// deleted through "\\?\" with its name appended verbatim, since Win32's own
-// rules would strip a trailing dot or blank, take NUL or CON.TXT for a device,
-// and stop at MAX_PATH.
+// Where a path the user typed begins keeps its Win32 meaning: a drive letter,
+// '\' or '/', the current directory of each drive, a UNC share. Every
+// component after that, and a found file's name, is appended verbatim to a
+// "\\?\" path, ".." and "." taken by their text, since Win32's own rules
+// would strip a trailing dot or blank (and so name another directory or
+// file), take NUL or CON.TXT for a device, and stop at MAX_PATH.
 #include "dosfs.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -19,6 +20,7 @@
 
 #include <stddef.h>
 #include <stdio.h>
+#include <wchar.h>
 
 namespace dosfs {
 namespace {
@@ -40,6 +42,7 @@ bool deletion_confirmed = false;
 // One service runs at a time, so they share these buffers.
 wchar_t wide[longest_path];
 wchar_t directory[longest_path];
+wchar_t start[longest_path];
 wchar_t resolved[longest_path];
 wchar_t device[longest_path];
 
@@ -175,24 +178,73 @@ bool not_there()
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-bool append(size_t& n, const wchar_t* text)
+bool append(size_t& n, const wchar_t* text, size_t count)
 {
-    for (; *text != 0; ++text) {
-        if (n + 1 >= longest_path)
-            return false;
-        device[n++] = *text;
-    }
+    if (n + count >= longest_path)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+        device[n++] = text[i];
     device[n] = 0;
     return true;
 }
 
-// Writes to device the "\\?\" path of folder, resolved by Win32's rules,
-// followed by leaf exactly as it is.
-bool device_path(const wchar_t* folder, const wchar_t* leaf)
+// The index just past the count-th component of path after start, each
+// component's leading separators skipped.
+size_t past_components(const wchar_t* path, size_t start, int count)
 {
-    DWORD length = GetFullPathNameW(folder, longest_path, resolved, nullptr);
-    if (length == 0 || length >= longest_path)
-        return false;
+    size_t i = start;
+    for (; count > 0; --count) {
+        while (is_separator(path[i]))
+            ++i;
+        while (path[i] != 0 && !is_separator(path[i]))
+            ++i;
+    }
+    return i;
+}
+
+bool is_unc_device(const wchar_t* path)
+{
+    return path[4] == L'U' && path[5] == L'N' && path[6] == L'C' && is_separator(path[7]);
+}
+
+// How much of a typed path says where it begins: a share ("\\server\share"),
+// a device path's prefix and volume ("\\?\C:", "\\?\UNC\server\share"), a
+// drive's root ("C:\"), a drive's current directory ("C:"), the current
+// drive's root ("\"), or nothing, for the current directory.
+size_t start_length(const wchar_t* path)
+{
+    if (is_separator(path[0]) && is_separator(path[1])) {
+        if ((path[2] == L'?' || path[2] == L'.') && is_separator(path[3]))
+            return past_components(path, 4, is_unc_device(path) ? 3 : 1);
+        return past_components(path, 2, 2);
+    }
+    if (path[0] != 0 && path[1] == L':')
+        return is_separator(path[2]) ? 3 : 2;
+    return is_separator(path[0]) ? 1 : 0;
+}
+
+// Writes to device the "\\?\" path of path and returns the length of its
+// root (which ends in '\'), or 0 when it has none. Only the start of path is
+// resolved by Win32's rules; each component after it is taken as typed, "."
+// and ".." by their text and never above the root, as Win32 would drop a
+// trailing blank or dot from a component and so name another directory than
+// the one typed ("D \" and "D.\" both become "D").
+size_t exact_path(const wchar_t* path)
+{
+    size_t typed = start_length(path);
+    for (size_t i = 0; i < typed; ++i)
+        start[i] = path[i];
+    size_t s = typed;
+    if (typed == 0 || (typed == 2 && path[1] == L':'))
+        start[s++] = L'.';
+    else if (!is_separator(start[s - 1]))
+        start[s++] = L'\\';
+    start[s] = 0;
+    // Wine answers junk for another drive's current directory when given
+    // room for 32,768 characters.
+    DWORD length = GetFullPathNameW(start, longest_path - 1, resolved, nullptr);
+    if (length == 0 || length >= longest_path - 1)
+        return 0;
     const wchar_t* prefix = L"\\\\?\\";
     const wchar_t* rest = resolved;
     if (resolved[0] == L'\\' && resolved[1] == L'\\') {
@@ -204,23 +256,91 @@ bool device_path(const wchar_t* folder, const wchar_t* leaf)
         }
     }
     size_t n = 0;
-    if (!append(n, prefix) || !append(n, rest))
-        return false;
-    return leaf[0] == 0 || ((device[n - 1] == L'\\' || append(n, L"\\")) && append(n, leaf));
+    if (!append(n, prefix, wcslen(prefix)) || !append(n, rest, wcslen(rest)))
+        return 0;
+    size_t root = past_components(device, 4, is_unc_device(device) ? 3 : 1);
+    if (root == n && !append(n, L"\\", 1))
+        return 0;
+    ++root;
+    while (n > root && device[n - 1] == L'\\')
+        device[--n] = 0;
+    for (const wchar_t* c = path + typed; *c != 0;) {
+        while (is_separator(*c))
+            ++c;
+        size_t count = 0;
+        while (c[count] != 0 && !is_separator(c[count]))
+            ++count;
+        if (count == 2 && c[0] == L'.' && c[1] == L'.') {
+            while (n > root && device[n - 1] != L'\\')
+                --n;
+            if (n > root)
+                --n;
+            device[n] = 0;
+        } else if (count > 1 || (count == 1 && c[0] != L'.')) {
+            if ((device[n - 1] != L'\\' && !append(n, L"\\", 1)) || !append(n, c, count))
+                return 0;
+        }
+        c += count;
+    }
+    return root;
 }
 
 // Names an existing file or directory by volume and file index, whatever
-// path reached it.
-bool identify(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info)
+// path reached it: a link itself, or with follow what it leads to.
+bool identify(const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info, bool follow = false)
 {
-    HANDLE handle = CreateFileW(
-        path, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE handle = CreateFileW(path, FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, flags, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     bool known = GetFileInformationByHandle(handle, &info) != 0;
     CloseHandle(handle);
     return known;
+}
+
+bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
+
+// The root of the drive that holds the Windows directory, looked up once.
+struct SystemRoot {
+    bool looked;
+    bool found;
+    BY_HANDLE_FILE_INFORMATION info;
+} system_root;
+
+// Whether the directory of the device path's last component, whose root
+// ends at root, is the root of
+// the system's drive, which holds only the system's own files, as the host's
+// root does: its entries are never found. It is known by identity, as the
+// search follows a link to it, and Wine's Z: reaches drive C:'s folder too.
+bool in_system_root(size_t root)
+{
+    if (!system_root.looked) {
+        system_root.looked = true;
+        UINT length = GetWindowsDirectoryW(start, longest_path);
+        wchar_t root[] = L"\\\\?\\C:\\";
+        int drive = length > 0 && length < longest_path ? drive_of(start) : -1;
+        root[4] = static_cast<wchar_t>(L'A' + drive);
+        system_root.found = drive >= 0 && identify(root, system_root.info, true);
+    }
+    if (!system_root.found)
+        return false;
+    size_t end = wcslen(device);
+    while (end > root && device[end - 1] != L'\\')
+        --end;
+    if (end > root)
+        --end;
+    wchar_t last = device[end];
+    device[end] = 0;
+    BY_HANDLE_FILE_INFORMATION listed;
+    bool in_root = identify(device, listed, true) && same_file(listed, system_root.info);
+    device[end] = last;
+    return in_root;
 }
 
 // Whether the file or directory that device names is there after its
@@ -252,16 +372,23 @@ int current_drive()
 // Only the current drive is known here: drive 0 or its own number names it,
 // and any other drive fails, as Telcwd never asks about one. The directory
 // must begin with its drive's "X:\": a UNC directory has no drive to report,
-// so it fails rather than invent one.
+// so it fails rather than invent one. NTFS names may hold control characters,
+// which DOS names never do; each is answered as '?', as Zapdir's messages
+// show them, so that the answer prints as one line.
 bool current_directory(int drive, char* answer)
 {
     DWORD length = GetCurrentDirectoryW(longest_path, directory);
     if (length == 0 || length >= longest_path)
         return false;
     int current = drive_of(directory);
-    if (current < 0 || (drive != 0 && drive != current + 1))
+    if (current < 0 || (drive != 0 && drive != current + 1) ||
+        !to_utf8(directory + 3, answer, directory_answer_size))
         return false;
-    return to_utf8(directory + 3, answer, directory_answer_size);
+    for (char* c = answer; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
+            *c = '?';
+    }
+    return true;
 }
 
 TransferArea transfer_area()
@@ -279,6 +406,7 @@ void set_transfer_area(TransferArea saved)
     current_area = saved;
 }
 
+// The pattern's directory part names exactly the directory typed.
 Search find_first(const char* pattern, unsigned char attributes)
 {
     SearchRecord& record = *current_area;
@@ -287,9 +415,12 @@ Search find_first(const char* pattern, unsigned char attributes)
     deletion_confirmed = false;
     if (!to_wide(pattern, wide, longest_path))
         return Search::none;
+    size_t root = exact_path(wide);
+    if (root == 0 || in_system_root(root))
+        return Search::none;
     WIN32_FIND_DATAW entry;
-    HANDLE handle = FindFirstFileExW(wide, FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE handle = FindFirstFileExW(device, FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                     nullptr, FIND_FIRST_EX_LARGE_FETCH);
     // A directory that does not exist, or that no name could give (a file in
     // its place, a character no name holds), is an empty search; one that
     // exists but cannot be listed is not.
@@ -317,30 +448,13 @@ const char* found_name(const SearchRecord& record)
     return record.name;
 }
 
-// The directory part (up to the last separator, or a drive designator) keeps
-// its Win32 meaning, and "." after it names that directory itself; the last
-// component is the found name, used verbatim. A symbolic link is deleted as a
-// link, as DeleteFileW does on Windows. A file that is gone before its turn
-// (another program deleted it) is as good as deleted.
+// The name is taken exactly, its directory part as typed and its last
+// component the found name. A symbolic link is deleted as a link, as
+// DeleteFileW does on Windows. A file that is gone before its turn (another
+// program deleted it) is as good as deleted.
 bool delete_file(const char* name)
 {
-    if (!to_wide(name, wide, longest_path))
-        return false;
-    size_t length = 0;
-    while (wide[length] != 0)
-        ++length;
-    size_t leaf = length;
-    while (leaf > 0 && !is_separator(wide[leaf - 1]))
-        --leaf;
-    if (leaf == 0 && length >= 2 && wide[1] == L':')
-        leaf = 2;
-    if (leaf == length || leaf + 2 > longest_path)
-        return false;
-    for (size_t i = 0; i < leaf; ++i)
-        directory[i] = wide[i];
-    directory[leaf] = L'.';
-    directory[leaf + 1] = 0;
-    if (!device_path(directory, wide + leaf))
+    if (!to_wide(name, wide, longest_path) || exact_path(wide) == 0)
         return false;
     DWORD kind = GetFileAttributesW(device);
     if (kind == INVALID_FILE_ATTRIBUTES)
@@ -356,11 +470,14 @@ bool delete_file(const char* name)
 }
 
 // A link to a directory (a reparse point) is not a directory to remove, and
-// the current directory is never removed, as DOS refuses it (Wine's host
-// would allow it).
+// neither a drive's root nor the current directory is ever removed, as DOS
+// refuses them (Wine would remove the host folder behind either).
 bool remove_directory(const char* path)
 {
-    if (!to_wide(path, wide, longest_path) || !device_path(wide, L""))
+    if (!to_wide(path, wide, longest_path))
+        return false;
+    size_t root = exact_path(wide);
+    if (root == 0 || device[root] == 0)
         return false;
     // The attributes come from the path, not from a handle: Wine opens the
     // target of a link even when asked for the link itself.
@@ -373,9 +490,7 @@ bool remove_directory(const char* path)
     BY_HANDLE_FILE_INFORMATION current;
     if (!identify(device, target))
         return false;
-    if (identify(L".", current) && current.dwVolumeSerialNumber == target.dwVolumeSerialNumber &&
-        current.nFileIndexHigh == target.nFileIndexHigh &&
-        current.nFileIndexLow == target.nFileIndexLow)
+    if (identify(L".", current) && same_file(current, target))
         return false;
     return RemoveDirectoryW(device) != 0 && !still_there();
 }
@@ -384,9 +499,9 @@ bool remove_directory(const char* path)
 // too, so it counts.
 bool is_directory(const char* path)
 {
-    if (!to_wide(path, wide, longest_path))
+    if (!to_wide(path, wide, longest_path) || exact_path(wide) == 0)
         return false;
-    DWORD kind = GetFileAttributesW(wide);
+    DWORD kind = GetFileAttributesW(device);
     return kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 

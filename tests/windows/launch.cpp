@@ -3,9 +3,12 @@
 // (it quotes each host argument, and a current directory comes from the
 // host's).
 //
-// Usage: launch DIRECTORY PROGRAM TAIL
+// Usage: launch DIRECTORY PROGRAM TAIL [NAME=VALUE]...
 // runs PROGRAM with the command line "PROGRAM" TAIL, exactly, in DIRECTORY
-// (the current one when empty), and ends with the program's exit status.
+// (the current one when empty), with each NAME set to VALUE in its
+// environment, and ends with the program's exit status. A NAME may begin
+// with '=': "=Y:=Y:\SUB" gives drive Y: the current directory Y:\SUB, as
+// cmd records one.
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -14,9 +17,21 @@
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc != 4) {
-        fprintf(stderr, "usage: launch DIRECTORY PROGRAM TAIL\n");
+    if (argc < 4) {
+        fprintf(stderr, "usage: launch DIRECTORY PROGRAM TAIL [NAME=VALUE]...\n");
         return 120;
+    }
+    for (int i = 4; i < argc; ++i) {
+        wchar_t* value = argv[i][0] == L'\0' ? nullptr : wcschr(argv[i] + 1, L'=');
+        if (value == nullptr) {
+            fprintf(stderr, "launch: not NAME=VALUE: %ls\n", argv[i]);
+            return 120;
+        }
+        *value++ = L'\0';
+        if (!SetEnvironmentVariableW(argv[i], value)) {
+            fprintf(stderr, "launch: cannot set %ls (error %lu)\n", argv[i], GetLastError());
+            return 120;
+        }
     }
     if (argv[1][0] != L'\0' && !SetCurrentDirectoryW(argv[1])) {
         fprintf(stderr, "launch: cannot enter the directory (error %lu)\n", GetLastError());

@@ -1,8 +1,9 @@
 """Runs the shared behaviour tables against zapdir.exe and telcwd.exe under
 Wine, in real host directories that Wine's drive Z: reaches, then Zapdir on a
-read-only mount (as root), then Telcwd's Windows-only cases: the root, a
-drive letter of Wine's own, a UNC current directory, a full standard output
-and a removed current directory.
+read-only mount (as root), then Zapdir on drives of their own (DRIVE_CASES:
+the system's drive C: and a drive Y: of the runner's), then Telcwd's
+Windows-only cases: the root, a drive letter of Wine's own, a UNC current
+directory, a full standard output and a removed current directory.
 
 Wine runs in a throw-away prefix made once per run. A Zapdir case whose table
 row has a tail is started by launch.exe with that raw command-line tail, so
@@ -18,7 +19,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from cases import CASES  # noqa: E402
+from cases import CASES, split_entry  # noqa: E402
 from run_native import KEEP, listing, make_fixture, remove_sandbox, tree_faults  # noqa: E402
 from run_telcwd_native import CUT_LINE, limit_file_size  # noqa: E402
 from telcwd_cases import TELCWD_CASES  # noqa: E402
@@ -57,8 +58,8 @@ class Wine:
         return subprocess.run(["wine", program] + args, cwd=cwd, env=self.env, capture_output=True,
                               timeout=RUN_TIMEOUT)
 
-    def launch(self, launcher, directory, program, tail, cwd):
-        return self.run(launcher, [directory, windows_path(program), tail], cwd)
+    def launch(self, launcher, directory, program, tail, cwd, env=()):
+        return self.run(launcher, [directory, windows_path(program), tail] + list(env), cwd)
 
     def unc_share(self, server, share, target):
         """Makes \\\\server\\share name the host directory target."""
@@ -119,6 +120,121 @@ def run_zapdir_case(wine, programs, base, index, case):
         return faults
     print("XFAIL %s: %s" % (case.name, known.reason))
     return []
+
+
+@dataclasses.dataclass
+class DriveCase:
+    """A Zapdir run given tail by launch.exe, on Wine's drive C: (the prefix's
+    drive_c), which holds the Windows directory, and on a drive Y: made for
+    the runner. fixture and left name entries as "C:/A.TXT", "Y:/Q/" and
+    "Y:/LINK:l=TARGET" (a symbolic link made on the host); left is None when
+    nothing may change. cwd is a Windows directory, or empty for a host
+    directory on Z:; env holds the NAME=VALUE settings launch.exe makes.
+    "{drive_c}" stands for drive_c: its path on Z: in tail and output, its
+    host path in a link's target."""
+    name: str
+    fixture: list
+    tail: str
+    status: int
+    output: list
+    left: list = None
+    cwd: str = ""
+    env: tuple = ()
+
+
+# The root of the system's drive holds only system files: however a path
+# reaches it, its entries are never found, and the walk goes on as usual
+# (a root is never removed). The root of any other drive is cleared, and
+# never removed either, even where Wine would remove the host folder behind
+# it. A drive's current directory comes from its "=Y:" variable, as cmd sets
+# it, which Wine's GetFullPathNameW misreads when given a 32,768-character
+# buffer.
+SYSTEM = ["C:/A.TXT", "C:/B.TXT", "C:/D1/", "C:/D1/F.TXT"]
+DRIVE_CASES = [
+    DriveCase("the system's root by \\X", SYSTEM, "\\X", 1, [], cwd="C:\\D1"),
+    DriveCase("the system's root by C:\\X", SYSTEM, "C:\\X", 2,
+              ["Failed to remove directory 'C:'"]),
+    DriveCase("the system's root by C:X at C:'s root", SYSTEM, "C:X", 1, [], cwd="C:\\"),
+    DriveCase("the system's root by C:X, =C: naming it", SYSTEM, "C:X", 1, [],
+              env=("=C:=C:\\",)),
+    DriveCase("the system's root by a bare name", SYSTEM, "X", 1, [], cwd="C:\\"),
+    DriveCase("the system's root by ..\\X", SYSTEM, "..\\X", 2,
+              ["Failed to remove directory '..'"], cwd="C:\\D1"),
+    DriveCase("the system's root by D1\\..\\X", SYSTEM, "D1\\..\\X", 2,
+              ["Failed to remove directory 'D1\\..'"], cwd="C:\\"),
+    DriveCase("the system's root by its host folder on Z:", SYSTEM, "{drive_c}\\X", 2,
+              ["Failed to remove directory '{drive_c}'"]),
+    DriveCase("the system's root through a link on another drive",
+              SYSTEM + ["Y:/LINK:l={drive_c}"], "Y:\\LINK\\X", 2,
+              ["Failed to remove directory 'Y:\\LINK'"]),
+    DriveCase("a directory on the system's drive is cleared", SYSTEM, "C:\\D1\\", 3, [],
+              ["C:/A.TXT", "C:/B.TXT"]),
+    DriveCase("another drive's root is cleared", ["Y:/A.TXT", "Y:/D1/", "Y:/D1/F.TXT"],
+              "Y:\\X", 2, ["Failed to remove directory 'Y:'"], ["Y:/D1/", "Y:/D1/F.TXT"]),
+    DriveCase("another drive's root, cleared, is never removed", ["Y:/A.TXT"], "Y:\\X", 2,
+              ["Failed to remove directory 'Y:'"], []),
+    DriveCase("the climb ends below a drive's root", ["Y:/Q/", "Y:/Q/F.TXT"], "Y:\\Q\\X", 3,
+              [], []),
+    DriveCase("a drive's current directory from =Y:",
+              ["Y:/Q/", "Y:/Q/F.TXT", "Y:/SUB/", "Y:/SUB/Q/", "Y:/SUB/Q/F.TXT"], "Y:Q\\X", 3, [],
+              ["Y:/Q/", "Y:/Q/F.TXT", "Y:/SUB/"], env=("=Y:=Y:\\SUB",)),
+]
+
+
+def drive_cases(wine, programs, base):
+    """Runs DRIVE_CASES: (name, faults) pairs. Drive C:'s own entries are
+    listed once before, so that each case sees only its own and that one
+    which any run took away is found."""
+    drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+    drive_y = os.path.join(base, "drive_y")
+    os.symlink(drive_y, os.path.join(wine.env["WINEPREFIX"], "dosdevices", "y:"))
+    own = set(listing(drive_c))
+    folders = {"C:": drive_c, "Y:": drive_y}
+    host = os.path.join(base, "drives")
+    os.makedirs(host)
+
+    def entries():
+        found = ["C:/" + entry for entry in listing(drive_c) if entry not in own]
+        if os.path.isdir(drive_y):
+            found += ["Y:/" + entry for entry in listing(drive_y)]
+        return sorted(found)
+
+    for case in DRIVE_CASES:
+        os.makedirs(drive_y)
+        for entry in case.fixture:
+            name, kind = split_entry(entry[3:])
+            path = os.path.join(folders[entry[:2]], name)
+            if path.endswith("/"):
+                os.makedirs(path)
+            elif kind.startswith("l="):
+                os.symlink(kind[2:].replace("{drive_c}", drive_c), path)
+            else:
+                open(path, "w").close()
+        before = entries()
+        fill = windows_path(drive_c)
+        run = wine.launch(programs["launch"], case.cwd, programs["zapdir"],
+                          case.tail.replace("{drive_c}", fill), host, case.env)
+        faults = check(run, case.status,
+                       crlf(line.replace("{drive_c}", fill) for line in case.output))
+        left = entries()
+        expected = before if case.left is None else sorted(case.left)
+        if left != expected:
+            faults.append("left %s, expected %s" % (left, expected))
+        if not os.path.isdir(drive_y):
+            faults.append("the folder behind Y:\\ is gone")
+        lost = own - set(listing(drive_c))
+        if lost:
+            faults.append("drive C:'s own entries are gone: %s" % sorted(lost)[:10])
+        yield case.name, faults
+        for name in os.listdir(drive_c):
+            path = os.path.join(drive_c, name)
+            if name + "/" in own or name in own:
+                continue
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path)
+            else:
+                os.remove(path)
+        shutil.rmtree(drive_y, ignore_errors=True)
 
 
 def read_only_mount(wine, programs, base):
@@ -259,6 +375,7 @@ def main():
                 if case.only in WANTED:
                     results.append((case.name, run_zapdir_case(wine, programs, base, index, case)))
             results += read_only_mount(wine, programs, base)
+            results += drive_cases(wine, programs, base)
             results += telcwd_cases(wine, programs, base)
         except subprocess.TimeoutExpired as error:
             results.append(("the run after the last one", ["hung, and ended the run: %s" % error]))

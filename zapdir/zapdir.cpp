@@ -2,6 +2,7 @@
 // removes the directories of that path upward, the deepest first.
 //
 // Usage: Zapdir path   (the last component of path is a file name, ignored)
+#include "directory_walk.h"
 #include "dosfs.h"
 #include "exit_status.h"
 #include "file_search.h"
@@ -138,19 +139,5 @@ int main(int argc, char** argv)
         }
     }
 
-    // Only the first failed removal is reported: later ones end a climb that
-    // already removed something.
-    ExitStatus status = no_directory_named;
-    for (int16_t c = p - 1; (c = closing_separator(pattern, c)) > 0;) {
-        pattern[c] = '\0';
-        if (!dosfs::remove_directory(pattern)) {
-            if (status == no_directory_named) {
-                print_message(directory_not_removed_text, pattern);
-                status = no_directory_removed;
-            }
-            break;
-        }
-        status = directories_removed;
-    }
-    return status;
+    return remove_directories(pattern, p);
 }

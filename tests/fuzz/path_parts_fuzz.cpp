@@ -1,6 +1,8 @@
 // Feeds arbitrary arguments of up to 127 characters to the directory-part
-// computation and to the walk's cutting, in buffers of exactly the sizes that
-// Zapdir gives them, and checks what the walk would remove.
+// computation and to the program's walk upward, in buffers of exactly the
+// sizes that Zapdir gives them, and checks what the walk removes.
+#include "directory_walk.h"
+#include "dosfs.h"
 #include "path_parts.h"
 
 #include <cstdint>
@@ -10,6 +12,15 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// Every removal the walk asks for succeeds, so that it goes the whole way.
+std::vector<std::string> removals;
+
+bool dosfs::remove_directory(const char* path)
+{
+    removals.push_back(path);
+    return true;
+}
 
 namespace {
 
@@ -71,23 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // its separators, the longest first, and no separator past index 0 is
     // skipped.
     std::string directory_part = argument.substr(0, p);
-    std::vector<size_t> expected_cuts;
+    std::vector<std::string> expected;
     for (size_t c = directory_part.size(); c-- > 1;)
         if (separator(directory_part[c]))
-            expected_cuts.push_back(c);
-    std::vector<size_t> cuts;
-    for (int16_t c = closing_separator(pattern.get(), p - 1); c > 0;
-         c = closing_separator(pattern.get(), c)) {
-        if (c >= p || !separator(directory_part[c]))
-            fail("the walk cuts where the directory part has no separator", argument);
-        if (!cuts.empty() && static_cast<size_t>(c) >= cuts.back())
-            fail("the walk does not move leftward", argument);
-        pattern[c] = '\0';
-        if (std::string(pattern.get()) != directory_part.substr(0, c))
-            fail("the directory removed is not a prefix of the directory part", argument);
-        cuts.push_back(c);
-    }
-    if (cuts != expected_cuts)
-        fail("the walk skips a directory of the path", argument);
+            expected.push_back(directory_part.substr(0, c));
+    removals.clear();
+    ExitStatus status = remove_directories(pattern.get(), p);
+    if (removals != expected)
+        fail("the walk removes other directories than the path's", argument);
+    if (status != (expected.empty() ? no_directory_named : directories_removed))
+        fail("the walk's status differs from what it removed", argument);
     return 0;
 }

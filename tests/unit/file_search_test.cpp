@@ -18,7 +18,8 @@ struct FileSearch : testing::Test {
     void SetUp() override
     {
         memset(name, 'x', sizeof name);
-        dosfs::script = {none, false, nullptr};
+        dosfs::script = {};
+        dosfs::script.names = none;
     }
     // Whether every byte from capacity on is as SetUp left it.
     bool untouched_from(int16_t capacity) const

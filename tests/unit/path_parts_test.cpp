@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
 namespace {
 
 struct PartCase {
@@ -22,32 +19,6 @@ TEST(DirectoryPart, EndsAfterTheLastSeparatorOrDrive)
     };
     for (const PartCase& c : cases)
         EXPECT_EQ(directory_part_length(c.path), c.directory_part) << c.path;
-}
-
-// The directories the walk would remove, in order, when nothing stops it.
-std::vector<std::string> walk(const char* path)
-{
-    std::string buffer = path;
-    std::vector<std::string> removed;
-    int16_t p = directory_part_length(buffer.c_str());
-    for (int16_t c = closing_separator(buffer.c_str(), p - 1); c > 0;
-         c = closing_separator(buffer.c_str(), c)) {
-        buffer[c] = '\0';
-        removed.push_back(buffer.c_str());
-    }
-    return removed;
-}
-
-TEST(Walk, CutsAtEachSeparatorButTheFirstCharacter)
-{
-    using List = std::vector<std::string>;
-    EXPECT_EQ(walk("NAME"), List{});
-    EXPECT_EQ(walk("\\NAME"), List{});
-    EXPECT_EQ(walk("C:NAME"), List{});
-    EXPECT_EQ(walk("C:\\NAME"), List{"C:"});
-    EXPECT_EQ(walk("A\\B/C\\F"), (List{"A\\B/C", "A\\B", "A"}));
-    EXPECT_EQ(walk("\\A\\B\\"), (List{"\\A\\B", "\\A"}));
-    EXPECT_EQ(walk("A\\\\F"), (List{"A\\", "A"}));
 }
 
 } // namespace

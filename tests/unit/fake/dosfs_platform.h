@@ -19,6 +19,9 @@ struct Script {
     const char* const* names; // found names of at most name_max, ending with nullptr
     bool unreadable;          // the listing breaks off after the names instead of ending
     SearchRecord* area_during_find;
+    int removals_that_succeed; // the removal after that many fails
+    int removals;              // removals asked for, each path kept in removed
+    char removed[8][132];
 };
 extern Script script;
 

@@ -57,4 +57,13 @@ const char* found_name(const SearchRecord& record)
     return record.name;
 }
 
+bool remove_directory(const char* path)
+{
+    if (script.removals < 8) {
+        strncpy(script.removed[script.removals], path, sizeof script.removed[0] - 1);
+        script.removed[script.removals][sizeof script.removed[0] - 1] = '\0';
+    }
+    return script.removals++ < script.removals_that_succeed;
+}
+
 } // namespace dosfs

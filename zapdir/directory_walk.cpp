@@ -1,0 +1,22 @@
+#include "directory_walk.h"
+
+#include "dosfs.h"
+#include "message.h"
+#include "path_parts.h"
+
+ExitStatus remove_directories(char* path, int16_t p)
+{
+    ExitStatus status = no_directory_named;
+    for (int16_t c = p - 1; (c = closing_separator(path, c)) > 0;) {
+        path[c] = '\0';
+        if (!dosfs::remove_directory(path)) {
+            if (status == no_directory_named) {
+                print_message(directory_not_removed_text, path);
+                status = no_directory_removed;
+            }
+            break;
+        }
+        status = directories_removed;
+    }
+    return status;
+}

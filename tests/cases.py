@@ -25,6 +25,9 @@ is not listed at all.
 import re
 from dataclasses import dataclass
 
+import messages
+from messages import USAGE, names_directory, not_deleted, not_removed, not_valid, too_long  # noqa: F401
+
 
 @dataclass
 class Case:
@@ -57,38 +60,9 @@ def split_entry(entry):
     return match.group(1), match.group(2) or ""
 
 
-USAGE = [
-    "Usage:  Zapdir path",
-    "               Remove all files in the indicated directory,",
-    "               and remove all directories on the path.",
-    "",
-    "    Note:      Any filename specified in 'path' is ignored:",
-    "               removes ALL files in the given directory.",
-    "",
-    "Exit status:   0: no file or directory specified.",
-    "               1: files deleted but no directory specified.",
-    "               2: files deleted but no directories removed.",
-    "               3: files and at least one directory removed.",
-    "               4: failed to delete all files in directory.",
-    "               6: error in supplied path.",
-    "",
-    "Switches (/?) and options (-h, --version) touch no file; name -x as ./-x",
-]
-VERSION = ["Zapdir 1.0.0"]
+VERSION = [messages.VERSION]
 
 TREE = ["A.TXT", "D1/", "D1/B.TXT", "D1/C.DAT"]
-
-
-def names_directory(path):
-    return ["Zapdir: supplied path '%s' names a directory; end it with a separator" % path]
-
-
-def too_long(path):
-    return ["Zapdir: supplied path '%s' is too long" % path]
-
-
-def not_valid(path):
-    return ["Zapdir: supplied path '%s' is not valid" % path]
 
 
 LONGEST = "D1\\" + "X" * 124
@@ -116,7 +90,7 @@ CASES += [
          cwd="D1"),
     Case("an empty path before a real one", TREE, ["", "D1\\"], 6, not_valid("")),
     Case("a name beginning with '-' is named ./-x", ["-X", "D1/", "D1/B.TXT"], ["./-X"], 2,
-         ["Failed to remove directory '.'"], ["D1/", "D1/B.TXT"]),
+         not_removed("."), ["D1/", "D1/B.TXT"]),
     Case("a dash inside a path is a path", ["D1/", "D1/-X"], ["D1\\-X"], 3, [], []),
     Case("help text inside a path is a path", ["D1/", "D1/B.TXT"], ["D1\\/?"], 3, [], []),
     Case("only the first argument counts", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"],
@@ -130,7 +104,7 @@ CASES += [
          ["A.TXT"], only="host"),
     Case("127 characters of directory part and a file that stays",
          ["D1/", "D1/%s/" % ("X" * 123), "D1/%s/RO.TXT:r" % ("X" * 123)], [DEEPEST], 4,
-         ["Failed to delete file '%sRO.TXT'" % DEEPEST], only="host"),
+         not_deleted(DEEPEST + "RO.TXT"), only="host"),
     # The directory part: what is cleared.
     Case("bare name clears the current directory", TREE, ["NAME"], 1, [], ["A.TXT", "D1/"], cwd="D1"),
     Case("drive alone clears the current directory", TREE, ["{drive}NAME"], 1, [], ["A.TXT", "D1/"],
@@ -141,9 +115,9 @@ CASES += [
     Case("12-character names", ["D1/", "D1/ABCDEFGH.TXT", "D1/12345678.123"], ["D1\\"], 3, [],
          []),
     Case("missing directory", TREE, ["NODIR\\F.TXT"], 2,
-         ["Failed to remove directory 'NODIR'"]),
+         not_removed("NODIR")),
     Case("missing directory with separator first", TREE, ["\\NODIR\\F.TXT"], 2,
-         ["Failed to remove directory '\\NODIR'"], only="dos"),
+         not_removed("\\NODIR"), only="dos"),
     # The walk upward.
     Case("empty directory", ["A.TXT", "D1/"], ["D1\\"], 3, [], ["A.TXT"]),
     Case("empty parents go too", ["D1/", "D1/D2/", "D1/D2/D3/", "D1/D2/D3/F.TXT"],
@@ -156,16 +130,16 @@ CASES += [
     Case("doubled separator", ["A.TXT", "D1/", "D1/B.TXT"], ["D1\\\\F"], 3, [], ["A.TXT"]),
     Case("absolute path", TREE, ["{root}\\D1\\F"], 3, [], ["A.TXT"]),
     Case("absolute path to the root", TREE, ["{root}\\NAME"], 2,
-         ["Failed to remove directory '{root}'"], ["D1/", "D1/B.TXT", "D1/C.DAT"]),
+         not_removed("{root}"), ["D1/", "D1/B.TXT", "D1/C.DAT"]),
     Case("relative from a subdirectory", ["D1/", "D1/D2/", "D1/D2/F.TXT"], ["D2\\"], 3, [],
          ["D1/"], cwd="D1"),
     Case("parent component", ["D1/", "D1/F.TXT", "D2/"], ["..\\D1\\"], 3, [], ["D2/"],
          cwd="D2"),
     # Files that stay.
     Case("read-only file", ["D1/", "D1/RO.TXT:r"], ["D1\\"], 4,
-         ["Failed to delete file 'D1\\RO.TXT'"]),
+         not_deleted("D1\\RO.TXT")),
     Case("read-only file reached by an absolute path", ["D1/", "D1/RO.TXT:r"],
-         ["{root}\\D1\\X"], 4, ["Failed to delete file '{root}\\D1\\RO.TXT'"]),
+         ["{root}\\D1\\X"], 4, not_deleted("{root}\\D1\\RO.TXT")),
 ]
 
 # A last component that names a directory names that directory, as every
@@ -193,9 +167,9 @@ CASES += [
          names_directory("D1\\SUB\\..")),
     Case("a drive and .", SUBTREE, ["{drive}."], 6, names_directory("{drive}."), cwd="D1"),
     Case("a file's own name is still ignored", SUBTREE, ["D1\\B.TXT"], 2,
-         ["Failed to remove directory 'D1'"], ["A.TXT", "D1/", "D1/SUB/", "D1/SUB/S.TXT"]),
+         not_removed("D1"), ["A.TXT", "D1/", "D1/SUB/", "D1/SUB/S.TXT"]),
     Case("a wildcard that matches a directory names none", ["D1/", "D1/B.TXT", "D1/SUB/"],
-         ["D1\\S*"], 2, ["Failed to remove directory 'D1'"], ["D1/", "D1/SUB/"]),
+         ["D1\\S*"], 2, not_removed("D1"), ["D1/", "D1/SUB/"]),
     Case("a hidden subdirectory's name", ["D1/", "D1/B.TXT", "D1/SUB/:h"], ["D1\\SUB"], 6,
          names_directory("D1\\SUB"), only="dos"),
     Case("a system subdirectory's name", ["D1/", "D1/B.TXT", "D1/SUB/:s"], ["D1\\SUB"], 6,
@@ -212,9 +186,9 @@ CASES += [
 # as the native programs do.
 CASES += [
     Case("hidden dot-file stays", ["D1/", "D1/.HIDDEN", "D1/B.TXT"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/.HIDDEN"], only="host"),
+         not_removed("D1"), ["D1/", "D1/.HIDDEN"], only="host"),
     Case("FIFO is not a plain file", ["D1/", "D1/PIPE:p", "D1/B.TXT"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/PIPE"], only="native"),
+         not_removed("D1"), ["D1/", "D1/PIPE"], only="native"),
     Case("link to a file goes, its target stays",
          ["OUT.TXT", "D1/", "D1/LINK:l=../OUT.TXT"], ["D1\\"], 3, [], ["OUT.TXT"],
          only="native"),
@@ -227,10 +201,10 @@ CASES += [
     # built on; they must go all the same, whichever order the listing has.
     Case("link to its own directory on the path",
          ["D1/"] + ["D1/F%02d.TXT" % i for i in range(12)] + ["D1/SELF:l=."], ["D1\\SELF\\"],
-         2, ["Failed to remove directory 'D1\\SELF'"], ["D1/"], only="native"),
+         2, not_removed("D1\\SELF"), ["D1/"], only="native"),
     Case("linked directory is cleared but not removed",
          ["D1/", "D1/B.TXT", "LINK:l=D1"], ["LINK\\F"], 2,
-         ["Failed to remove directory 'LINK'"], ["D1/", "LINK"], only="host"),
+         not_removed("LINK"), ["D1/", "LINK"], only="host"),
     Case("long name used whole", ["D1/", "D1/ABCDEFGHIJKLMNOPQRSTUVWXYZ.TXT"], ["D1\\"], 3,
          [], [], only="host"),
     Case("long name beside its 12-character prefix",
@@ -238,16 +212,16 @@ CASES += [
          only="host"),
     Case("name with a backslash is not found",
          ["D1/", "D1/A\\B", "D1/A/", "D1/A/B"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/A/", "D1/A/B", "D1/A\\B"],
+         not_removed("D1"), ["D1/", "D1/A/", "D1/A/B", "D1/A\\B"],
          only="host"),
     # The system's own refusal, not the read-only rule, stops the clearing.
     Case("a file the system refuses to delete", ["D1/", "D1/KEPT.TXT:i"], ["D1\\"], 4,
-         ["Failed to delete file 'D1\\KEPT.TXT'"], only="host"),
+         not_deleted("D1\\KEPT.TXT"), only="host"),
     # A message is one line, whatever bytes a name holds.
     Case("a control character in a name is shown as ?", ["D1/", "D1/A\nB\x1b:r"], ["D1\\"], 4,
-         ["Failed to delete file 'D1\\A?B?'"], only="native"),
+         not_deleted("D1\\A?B?"), only="native"),
     Case("control characters in the path are shown as ?", TREE, ["NO\x01DIR\x7f\\F"], 2,
-         ["Failed to remove directory 'NO?DIR?'"], only="native"),
+         not_removed("NO?DIR?"), only="native"),
     Case("names with blanks", ["D 1/", "D 1/B C.TXT"], ["D 1\\"], 3, [], [], only="host"),
     Case("write bit for the group only is not read-only", ["D1/", "D1/G.TXT:w"], ["D1\\"], 3,
          [], [], only="host"),
@@ -255,21 +229,21 @@ CASES += [
     Case("Z: before a relative path", TREE, ["Z:D1\\F"], 3, [], ["A.TXT"], only="host"),
     Case("another drive does not exist, even as a host directory",
          ["Q:/", "Q:/D1/", "Q:/D1/F.TXT"], ["Q:\\D1\\F"], 2,
-         ["Failed to remove directory 'Q:\\D1'"], only="host"),
+         not_removed("Q:\\D1"), only="host"),
     # The current directory is never removed, as DOS refuses: a first removal
     # fails as any other, a later one ends the climb silently.
     Case("the current directory is never removed", ["D1/", "D1/B.TXT"], ["..\\D1\\"], 2,
-         ["Failed to remove directory '..\\D1'"], ["D1/"], cwd="D1", only="host"),
+         not_removed("..\\D1"), ["D1/"], cwd="D1", only="host"),
     Case("the current directory by its absolute path", ["D1/", "D1/B.TXT"], ["{root}\\D1\\"],
-         2, ["Failed to remove directory '{root}\\D1'"], ["D1/"], cwd="D1", only="host"),
+         2, not_removed("{root}\\D1"), ["D1/"], cwd="D1", only="host"),
     Case("the climb stops at the current directory", ["D1/", "D1/D2/", "D1/D2/B.TXT"],
          ["..\\D1\\D2\\"], 3, [], ["D1/"], cwd="D1", only="host"),
     # A path through a file names no directory: nothing to list, as for one
     # that does not exist.
     Case("a file in place of a directory", TREE, ["A.TXT\\F"], 2,
-         ["Failed to remove directory 'A.TXT'"], only="host"),
+         not_removed("A.TXT"), only="host"),
     Case("a wildcard in the directory part is no wildcard", TREE, ["D*\\F"], 2,
-         ["Failed to remove directory 'D*'"], only="host"),
+         not_removed("D*"), only="host"),
 ]
 
 # On DOS a wildcard in the directory part makes the path not valid: the
@@ -285,7 +259,7 @@ CASES += [
 CASES += [
     # A directory that exists but cannot be listed may hide files that stay.
     Case("a link that loops cannot be listed", ["LOOP:l=LOOP"], ["LOOP\\F"], 4,
-         ["Failed to delete file 'LOOP\\*.*'"], only="host"),
+         not_deleted("LOOP\\*.*"), only="host"),
     Case("tens of thousands of files", ["D1/"], ["D1\\"], 3, [], [], only="host",
          many=("D1", 30000)),
 ]
@@ -295,22 +269,22 @@ CASES += [
 # drive.
 CASES += [
     Case("hidden file stays", ["D1/", "D1/H.TXT:h", "D1/B.TXT"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/H.TXT"], only="dos"),
+         not_removed("D1"), ["D1/", "D1/H.TXT"], only="dos"),
     Case("system file stays", ["D1/", "D1/S.SYS:s", "D1/B.TXT"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/S.SYS"], only="dos"),
+         not_removed("D1"), ["D1/", "D1/S.SYS"], only="dos"),
     Case("hidden subdirectory keeps its parent", ["D1/", "D1/SUB/:h", "D1/B.TXT"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], ["D1/", "D1/SUB/"], only="dos"),
+         not_removed("D1"), ["D1/", "D1/SUB/"], only="dos"),
     Case("files before a read-only one are gone, those after it stay",
          ["D1/", "D1/A.TXT", "D1/RO.TXT:r", "D1/Z.TXT"], ["D1\\"], 4,
-         ["Failed to delete file 'D1\\RO.TXT'"], ["D1/", "D1/RO.TXT", "D1/Z.TXT"], only="dos"),
+         not_deleted("D1\\RO.TXT"), ["D1/", "D1/RO.TXT", "D1/Z.TXT"], only="dos"),
     Case("read-only file in the root", ["RO.TXT:r", "D1/"], ["\\"], 4,
-         ["Failed to delete file '\\RO.TXT'"], only="dos"),
+         not_deleted("\\RO.TXT"), only="dos"),
     Case("root from a subdirectory, label and hidden files stay",
          ["A.TXT", "H.SYS:h", "ABCDEFGH.TXT", "D1/", "D1/B.TXT"], ["\\NAME"], 1, [],
          ["D1/", "D1/B.TXT", "H.SYS"], cwd="D1", only="dos"),
     Case("root by drive and separator from a subdirectory",
          ["A.TXT", "S.SYS:s", "D1/", "D1/B.TXT"], ["{drive}\\NAME"], 2,
-         ["Failed to remove directory '{drive}'"], ["D1/", "D1/B.TXT", "S.SYS"], cwd="D1",
+         not_removed("{drive}"), ["D1/", "D1/B.TXT", "S.SYS"], cwd="D1",
          only="dos"),
     Case("12-character names in the root", ["ABCDEFGH.TXT", "12345678.123", "D1/"], ["\\"], 1,
          [], ["D1/"], only="dos"),
@@ -334,17 +308,17 @@ DOT_AND_PLAIN = ["D./", "D./ONE.TXT", "D./BOTH.TXT", "D/", "D/TWO.TXT", "D/BOTH.
 # change, UTF-8 throughout, and the C runtime's splitting of the command line.
 CASES += [
     Case("FIFO looks like a file that cannot be deleted", ["D1/", "D1/PIPE:p"], ["D1\\"], 4,
-         ["Failed to delete file 'D1\\PIPE'"], only="windows"),
+         not_deleted("D1\\PIPE"), only="windows"),
     Case("link to a file goes, its target stays, as on Windows",
          ["OUT.TXT", "D1/", "D1/LINK:l=../OUT.TXT"], ["D1\\"], 3, [], ["OUT.TXT"],
          only="windows",
          xfail=KnownFault("Wine 8's DeleteFileW deletes the target of a symbolic link", 2,
-                          ["Failed to remove directory 'D1'"], ["D1/", "D1/LINK"])),
+                          not_removed("D1"), ["D1/", "D1/LINK"])),
     Case("link to a directory is a directory, so it stays",
          ["OUT/", "OUT/KEEP.TXT", "D1/", "D1/LINK:l=../OUT"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], only="windows"),
+         not_removed("D1"), only="windows"),
     Case("dangling link is not listed, so it stays", ["D1/", "D1/LINK:l=NOWHERE"], ["D1\\"], 2,
-         ["Failed to remove directory 'D1'"], only="windows"),
+         not_removed("D1"), only="windows"),
     Case("device names, a trailing dot and a trailing blank are plain names",
          ["D1/", "D1/NUL", "D1/CON.TXT", "D1/AUX", "D1/X.", "D1/Y "], ["D1\\"], 3, [], [],
          only="windows"),
@@ -353,16 +327,16 @@ CASES += [
     Case("names beyond ASCII", ["D1/", "D1/R\u00e9sum\u00e9.txt", "D1/\u540d\u524d.TXT", "D1/\U0001f600"],
          ["D1\\"], 3, [], [], only="windows"),
     Case("name beyond ASCII in the message", ["D1/", "D1/R\u00e9\U0001f600.TXT:r"], ["D1\\"], 4,
-         ["Failed to delete file 'D1\\R\u00e9\U0001f600.TXT'"], only="windows"),
+         not_deleted("D1\\R\u00e9\U0001f600.TXT"), only="windows"),
     Case("argument beyond ASCII", ["A.TXT", "D\u00c9\U0001f600/", "D\u00c9\U0001f600/F.TXT"],
          ["D\u00c9\U0001f600\\"], 3, [], ["A.TXT"], only="windows"),
     # The tail as the program gets it; the message shows the argument as split.
     Case("two backslashes before a closing quote make one", ["D 1/", "D 1/RO:r"], [], 4,
-         ["Failed to delete file 'D 1\\RO'"], tail='"D 1\\\\"', only="windows"),
+         not_deleted("D 1\\RO"), tail='"D 1\\\\"', only="windows"),
     Case("quotes in the middle of an argument", ["D 1/", "D 1/RO:r"], [], 4,
-         ["Failed to delete file 'D 1\\RO'"], tail='D" "1\\', only="windows"),
+         not_deleted("D 1\\RO"), tail='D" "1\\', only="windows"),
     Case("backslashes not before a quote are literal", ["D1/", "D1/RO:r"], [], 4,
-         ["Failed to delete file 'D1\\\\\\RO'"], tail="D1\\\\\\X", only="windows"),
+         not_deleted("D1\\\\\\RO"), tail="D1\\\\\\X", only="windows"),
     Case("a backslash before a quote leaves it, which no path holds", TREE, [], 6,
          not_valid('"/?"'), tail='\\"/?\\"', only="windows"),
     Case("a quoted path ending in a backslash keeps the quote", ["D1/", "D1/OBJ/", "D1/OBJ/F"],

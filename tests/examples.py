@@ -18,6 +18,8 @@ import tempfile
 import unittest
 from collections import namedtuple
 
+from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_NAMES_DIRECTORY
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM_WORD = re.compile(r"(?<![\w/.-])(zapdir|telcwd)(?![\w.])", re.IGNORECASE)
 NOT_HOST = re.compile(r"\b(DOS|cmd)\b")
@@ -39,9 +41,9 @@ EXAMPLES = {
     SET_E: [
         Row("set_e removed", BUILD_OBJ, 0, "build/obj cleared\n", "", []),
         Row("set_e nothing there", [], 0,
-            "Failed to remove directory 'build/obj'\nbuild/obj cleared\n", "", []),
+            DIRECTORY_NOT_REMOVED % "build/obj" + "\nbuild/obj cleared\n", "", []),
         Row("set_e read-only file", ["build/", "build/obj/", "build/obj/a.o:ro"], 1,
-            "Failed to delete file 'build/obj/a.o'\n", "build/obj not cleared: status 4\n",
+            FILE_NOT_DELETED % "build/obj/a.o" + "\n", "build/obj not cleared: status 4\n",
             ["build/", "build/obj/", "build/obj/a.o"]),
     ],
     "zapdir 'build\\obj\\'\n": [
@@ -57,7 +59,7 @@ printf '%s\\n' "${where#Telcwd: }"
     ],
     "zapdir build/obj\nzapdir build/obj/\n": [
         Row("a directory's name, then its separator", BUILD_OBJ + ["build/Makefile"], 3,
-            "Zapdir: supplied path 'build/obj' names a directory; end it with a separator\n",
+            PATH_NAMES_DIRECTORY % "build/obj" + "\n",
             "", ["build/", "build/Makefile"]),
     ],
     "zapdir build/obj/\n": [

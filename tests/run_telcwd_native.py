@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 
+from messages import DIRECTORY_UNKNOWN
 from run_native import program_command
 from telcwd_cases import TELCWD_CASES
 
@@ -93,7 +94,7 @@ def main():
         # The host names a current directory of up to PATH_MAX - 1 characters;
         # a deeper one is reported as unreadable, never cut short.
         for length, status, line in ((4095, 0, None),
-                                     (4096, 1, "Telcwd: the current directory cannot be read")):
+                                     (4096, 1, DIRECTORY_UNKNOWN)):
             parent, name = long_directory(base, length)
             if line is None:
                 line = "Telcwd: Z:" + os.path.join(parent, name).replace("/", "\\")
@@ -108,7 +109,7 @@ def main():
         run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && shift && exec "$@"', "sh", gone]
                              + telcwd, capture_output=True)
         check("removed current directory", run, 1,
-              b"Telcwd: the current directory cannot be read\n", faults)
+              DIRECTORY_UNKNOWN.encode() + b"\n", faults)
 
         # A line that was not written is never reported as success. Nothing
         # that reaches /dev/full can be read back; a file that takes only the

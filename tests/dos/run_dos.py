@@ -24,7 +24,8 @@ from dataclasses import dataclass
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
-from cases import CASES, TREE, not_valid, too_long  # noqa: E402
+from cases import CASES, TREE  # noqa: E402
+from messages import names_directory, not_deleted, not_removed, not_valid, too_long  # noqa: E402
 
 TOOLS = {"dosbox": "dosbox", "mkfs.fat": "dosfstools", "mcopy": "mtools", "mmd": "mtools",
          "mattrib": "mtools", "mdir": "mtools", "timeout": "coreutils", "as": "binutils",
@@ -112,7 +113,7 @@ DOS_CASES = [
     DosCase("about 100 characters are taken whole", TREE, PATH_100, 3, [], ["A.TXT"],
             seen="  " + PATH_100),
     DosCase("the longest all-directory path a tail carries", TREE, LONGEST_CARRIED, 2,
-            ["Failed to remove directory '%s'" % LONGEST_CARRIED[:-1]], redirection="last",
+            not_removed(LONGEST_CARRIED[:-1]), redirection="last",
             seen=" " + LONGEST_CARRIED),
     # The emulator renumbers the short aliases of long host names as files
     # go, so one pass of find-next skips about half of them.
@@ -123,7 +124,7 @@ DOS_CASES = [
             ["D1/", "D1/RO.TXT:r", "D1/.HIDDEN", "D1/B.TXT"], "D1\\", 3, [], [],
             drives=("folder",)),
     DosCase("a CD-ROM refuses the deletion", ["D1/", "D1/F.TXT"], "{drive}\\D1\\", 4,
-            ["Failed to delete file '{drive}\\D1\\F.TXT'"], drives=("cdrom",)),
+            not_deleted("{drive}\\D1\\F.TXT"), drives=("cdrom",)),
 ]
 
 # The root of the system's drive, the one COMSPEC names, holds only system
@@ -141,23 +142,23 @@ SYSTEM_ROOT_CASES = [
     DosCase("the system's root by a leading separator from a subdirectory", SYSTEM_TREE,
             "\\X", 1, [], cwd="D1", environment=ON_SYSTEM),
     DosCase("the system's root by drive and separator", SYSTEM_TREE, "{drive}\\X", 2,
-            ["Failed to remove directory '{drive}'"], environment=ON_SYSTEM),
+            not_removed("{drive}"), environment=ON_SYSTEM),
     DosCase("the system's root by drive and separator from a subdirectory", SYSTEM_TREE,
-            "{drive}\\X", 2, ["Failed to remove directory '{drive}'"], cwd="D1",
+            "{drive}\\X", 2, not_removed("{drive}"), cwd="D1",
             environment=ON_SYSTEM),
     DosCase("the system's root by its drive alone", SYSTEM_TREE, "{drive}X", 1, [],
             environment=ON_SYSTEM),
     DosCase("the system's root by a bare name", SYSTEM_TREE, "X", 1, [], environment=ON_SYSTEM),
     DosCase("the system's root by a parent from a first-level directory", SYSTEM_TREE,
-            "..\\X", 2, ["Failed to remove directory '..'"], cwd="D1", environment=ON_SYSTEM),
+            "..\\X", 2, not_removed(".."), cwd="D1", environment=ON_SYSTEM),
     DosCase("the system's root by a directory and its parent", SYSTEM_TREE, "D1\\..\\X", 2,
-            ["Failed to remove directory 'D1\\..'"], environment=ON_SYSTEM),
+            not_removed("D1\\.."), environment=ON_SYSTEM),
     DosCase("the system's root by a lower-case drive", SYSTEM_TREE, "{ldrive}\\X", 2,
-            ["Failed to remove directory '{ldrive}'"], environment=ON_SYSTEM),
+            not_removed("{ldrive}"), environment=ON_SYSTEM),
     DosCase("the system's root from another drive", SYSTEM_TREE, "{drive}\\X", 2,
-            ["Failed to remove directory '{drive}'"], environment=ON_SYSTEM, current="C"),
+            not_removed("{drive}"), environment=ON_SYSTEM, current="C"),
     DosCase("COMSPEC with a lower-case drive", SYSTEM_TREE, "{drive}\\X", 2,
-            ["Failed to remove directory '{drive}'"],
+            not_removed("{drive}"),
             environment=(("COMSPEC", "{ldrive}\\COMMAND.COM"),), current="C"),
     DosCase("without COMSPEC the current drive is the system's", SYSTEM_TREE, "\\X", 1, [],
             environment=(("COMSPEC", ""),)),
@@ -172,7 +173,7 @@ SYSTEM_ROOT_CASES = [
             1, [], ["D1/", "D1/B.TXT", "D1/D2/"], environment=(("COMSPEC", "C:\\COMMAND.COM"),)),
     # Directories of the system's drive are cleared as usual.
     DosCase("a directory of the system's drive", SYSTEM_TREE, "{drive}\\D1\\X", 2,
-            ["Failed to remove directory '{drive}\\D1'"],
+            not_removed("{drive}\\D1"),
             ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
     DosCase("a directory of the system's drive, then the climb", SYSTEM_TREE,
             "D1\\D2\\X", 3, [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT"],
@@ -181,14 +182,13 @@ SYSTEM_ROOT_CASES = [
             [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], cwd="D1",
             environment=ON_SYSTEM),
     DosCase("a directory of the system's drive through a parent", SYSTEM_TREE,
-            "D1\\D2\\..\\X", 2, ["Failed to remove directory 'D1\\D2\\..'"],
+            "D1\\D2\\..\\X", 2, not_removed("D1\\D2\\.."),
             ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
     DosCase("a directory of the system's drive after a doubled separator", SYSTEM_TREE,
-            "D1\\\\X", 2, ["Failed to remove directory 'D1\\'"],
+            "D1\\\\X", 2, not_removed("D1\\"),
             ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
     DosCase("a directory in the system's root is still a directory", SYSTEM_TREE,
-            "{drive}\\D1", 6, ["Zapdir: supplied path '{drive}\\D1' names a directory; "
-                                 "end it with a separator"], environment=ON_SYSTEM),
+            "{drive}\\D1", 6, names_directory("{drive}\\D1"), environment=ON_SYSTEM),
 ]
 for case in SYSTEM_ROOT_CASES:
     if case.drives == ("floppy",):

@@ -20,6 +20,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
+from messages import FILE_NOT_DELETED, not_removed  # noqa: E402
 from run_native import listing, remove_sandbox  # noqa: E402
 
 NOBODY = 65534
@@ -90,7 +91,7 @@ def unlistable_directory(checks, zapdir):
     os.chmod(os.path.join(root, "D1"), 0o300)
     run = subprocess.run(command, cwd=root, capture_output=True, timeout=60)
     os.chmod(os.path.join(root, "D1"), 0o755)
-    checks.judge("unlistable directory", run, 4, lines("Failed to delete file 'D1\\*.*'"),
+    checks.judge("unlistable directory", run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"),
                  root, before)
 
 
@@ -110,11 +111,11 @@ def failing_listing(checks, zapdir):
                              cwd=root, capture_output=True, timeout=120)
         left = listing(root)
         if when == 1:
-            checks.judge(name, run, 4, lines("Failed to delete file 'D1\\*.*'"), root, before)
+            checks.judge(name, run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"), root, before)
             continue
         # The first block of entries is deleted; what the failed read would
         # have given stays, and so does the directory.
-        checks.judge(name, run, 4, lines("Failed to delete file 'D1\\*.*'"))
+        checks.judge(name, run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"))
         if not (left and left[0] == "D1/" and 1 < len(left) < len(before)):
             checks.fail(name, "left %d of %d entries" % (len(left), len(before)))
 
@@ -132,7 +133,7 @@ def rival_runs(checks, zapdir):
     for run in runs:
         run.stdout.close()
         run.stderr.close()
-    expected = [(2, lines("Failed to remove directory 'D1'"), b""), (3, b"", b"")]
+    expected = [(2, lines(*not_removed("D1")), b""), (3, b"", b"")]
     if results != expected:
         checks.fail("two runs at once", "got %r, expected %r" % (results, expected))
     if listing(root) != []:
@@ -205,7 +206,7 @@ def replaced_before_its_turn(checks, zapdir):
                 continue
             checks.judge(name, subprocess.CompletedProcess(tracer.args, tracer.returncode, out,
                                                            err),
-                         4, lines("Failed to delete file 'D1\\%s'" % left[0]), root,
+                         4, lines(FILE_NOT_DELETED % ("D1\\" + left[0])), root,
                          ["D1/", "D1/" + left[0]])
 
 
@@ -239,11 +240,11 @@ ROOT_RUNS = [
     (["/NAME"], 1, []),
     (["\\x"], 1, []),
     (["x"], 1, []),
-    (["//x"], 2, ["Failed to remove directory '/'"]),
-    (["/./x"], 2, ["Failed to remove directory '/.'"]),
-    (["Z:\\x"], 2, ["Failed to remove directory 'Z:'"]),
-    (["/usr/../x"], 2, ["Failed to remove directory '/usr/..'"]),
-    (["ROOT\\x"], 2, ["Failed to remove directory 'ROOT'"]),
+    (["//x"], 2, not_removed("/")),
+    (["/./x"], 2, not_removed("/.")),
+    (["Z:\\x"], 2, not_removed("Z:")),
+    (["/usr/../x"], 2, not_removed("/usr/..")),
+    (["ROOT\\x"], 2, not_removed("ROOT")),
     (["/D1/"], 3, []),
 ]
 

@@ -25,9 +25,12 @@ import sys
 import tempfile
 
 LONGEST = 127
-TOO_LONG = "Zapdir: supplied path '%s' is too long\n"
-NOT_VALID = "Zapdir: supplied path '' is not valid\n"
-NAMES_DIRECTORY = "Zapdir: supplied path '%s' names a directory; end it with a separator\n"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import messages  # noqa: E402
+
+TOO_LONG = messages.PATH_TOO_LONG + "\n"
+NOT_VALID = messages.PATH_NOT_VALID % "" + "\n"
+NAMES_DIRECTORY = messages.PATH_NAMES_DIRECTORY + "\n"
 
 
 def identity(status):
@@ -320,8 +323,8 @@ def check_case(zapdir, case_dir, rng):
         if code != 6 or gone or out != NAMES_DIRECTORY % argument:
             faults.append("status %d, output %r for a path naming a directory" % (code, out))
     elif code == 4:
-        messages = ["Failed to delete file '%s'\n" % (part + name) for name in read_only_left]
-        if out not in messages:
+        expected = [messages.FILE_NOT_DELETED % (part + name) + "\n" for name in read_only_left]
+        if out not in expected:
             faults.append("status 4 with output %r; read-only files left: %s"
                           % (out, read_only_left))
         if removed:
@@ -333,7 +336,7 @@ def check_case(zapdir, case_dir, rng):
         if code != 1 or out:
             faults.append("status %d, output %r for a path naming no directory" % (code, out))
     elif not removed:
-        expected = "Failed to remove directory '%s'\n" % cuts[0]
+        expected = messages.DIRECTORY_NOT_REMOVED % cuts[0] + "\n"
         if code != 2 or out != expected:
             faults.append("status %d, output %r; expected 2 and %r" % (code, out, expected))
     else:

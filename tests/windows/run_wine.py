@@ -20,6 +20,7 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
 from cases import CASES, split_entry  # noqa: E402
+from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed  # noqa: E402
 from run_native import KEEP, listing, make_fixture, remove_sandbox, tree_faults  # noqa: E402
 from run_telcwd_native import CUT_LINE, limit_file_size  # noqa: E402
 from telcwd_cases import TELCWD_CASES  # noqa: E402
@@ -153,26 +154,26 @@ SYSTEM = ["C:/A.TXT", "C:/B.TXT", "C:/D1/", "C:/D1/F.TXT"]
 DRIVE_CASES = [
     DriveCase("the system's root by \\X", SYSTEM, "\\X", 1, [], cwd="C:\\D1"),
     DriveCase("the system's root by C:\\X", SYSTEM, "C:\\X", 2,
-              ["Failed to remove directory 'C:'"]),
+              not_removed("C:")),
     DriveCase("the system's root by C:X at C:'s root", SYSTEM, "C:X", 1, [], cwd="C:\\"),
     DriveCase("the system's root by C:X, =C: naming it", SYSTEM, "C:X", 1, [],
               env=("=C:=C:\\",)),
     DriveCase("the system's root by a bare name", SYSTEM, "X", 1, [], cwd="C:\\"),
     DriveCase("the system's root by ..\\X", SYSTEM, "..\\X", 2,
-              ["Failed to remove directory '..'"], cwd="C:\\D1"),
+              not_removed(".."), cwd="C:\\D1"),
     DriveCase("the system's root by D1\\..\\X", SYSTEM, "D1\\..\\X", 2,
-              ["Failed to remove directory 'D1\\..'"], cwd="C:\\"),
+              not_removed("D1\\.."), cwd="C:\\"),
     DriveCase("the system's root by its host folder on Z:", SYSTEM, "{drive_c}\\X", 2,
-              ["Failed to remove directory '{drive_c}'"]),
+              not_removed("{drive_c}")),
     DriveCase("the system's root through a link on another drive",
               SYSTEM + ["Y:/LINK:l={drive_c}"], "Y:\\LINK\\X", 2,
-              ["Failed to remove directory 'Y:\\LINK'"]),
+              not_removed("Y:\\LINK")),
     DriveCase("a directory on the system's drive is cleared", SYSTEM, "C:\\D1\\", 3, [],
               ["C:/A.TXT", "C:/B.TXT"]),
     DriveCase("another drive's root is cleared", ["Y:/A.TXT", "Y:/D1/", "Y:/D1/F.TXT"],
-              "Y:\\X", 2, ["Failed to remove directory 'Y:'"], ["Y:/D1/", "Y:/D1/F.TXT"]),
+              "Y:\\X", 2, not_removed("Y:"), ["Y:/D1/", "Y:/D1/F.TXT"]),
     DriveCase("another drive's root, cleared, is never removed", ["Y:/A.TXT"], "Y:\\X", 2,
-              ["Failed to remove directory 'Y:'"], []),
+              not_removed("Y:"), []),
     DriveCase("the climb ends below a drive's root", ["Y:/Q/", "Y:/Q/F.TXT"], "Y:\\Q\\X", 3,
               [], []),
     DriveCase("a drive's current directory from =Y:",
@@ -253,8 +254,8 @@ def read_only_mount(wine, programs, base):
     open(os.path.join(root, KEEP), "w").close()
     open(os.path.join(mounted, "F.TXT"), "w").close()
     before = listing(root)
-    runs = [("D1\\", 4, ["Failed to delete file 'D1\\F.TXT'"]),
-            ("D1\\EMPTY\\", 2, ["Failed to remove directory 'D1\\EMPTY'"])]
+    runs = [("D1\\", 4, not_deleted("D1\\F.TXT")),
+            ("D1\\EMPTY\\", 2, not_removed("D1\\EMPTY"))]
     results = []
     mount = subprocess.run(["mount", "--bind", mounted, mounted], capture_output=True)
     if mount.returncode != 0:
@@ -303,7 +304,7 @@ def telcwd_cases(wine, programs, base):
     wine.unc_share("server", "share", os.path.join(root, "SHARED"))
     run = wine.launch(programs["launch"], "\\\\server\\share\\D1", telcwd, "", root)
     yield "UNC current directory", check(
-        run, 1, crlf(["Telcwd: the current directory cannot be read"]))
+        run, 1, crlf([DIRECTORY_UNKNOWN]))
 
     # A line that was not written is never reported as success: nothing that
     # reaches /dev/full can be read back, a file that takes only the line's
@@ -329,7 +330,7 @@ def telcwd_cases(wine, programs, base):
     # The shell that the wine command is complains of the directory itself.
     run.stderr = run.stderr.replace(b"sh: 0: getcwd() failed: No such file or directory\n", b"")
     yield "removed current directory", check(
-        run, 1, crlf(["Telcwd: the current directory cannot be read"]))
+        run, 1, crlf([DIRECTORY_UNKNOWN]))
 
 
 def missing():

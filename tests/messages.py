@@ -1,0 +1,53 @@
+"""The programs' texts, as they print them, for every test that reads them.
+
+A message changed in the code is changed here once; each runner builds its
+expectations from these.
+"""
+
+USAGE = [
+    "Usage:  Zapdir path",
+    "               Remove all files in the indicated directory,",
+    "               and remove all directories on the path.",
+    "",
+    "    Note:      Any filename specified in 'path' is ignored:",
+    "               removes ALL files in the given directory.",
+    "",
+    "Exit status:   0: no file or directory specified.",
+    "               1: files deleted but no directory specified.",
+    "               2: files deleted but no directories removed.",
+    "               3: files and at least one directory removed.",
+    "               4: failed to delete all files in directory.",
+    "               6: error in supplied path.",
+    "",
+    "Switches (/?) and options (-h, --version) touch no file; name -x as ./-x",
+]
+VERSION = "Zapdir 1.0.0"
+
+PATH_TOO_LONG = "Zapdir: supplied path '%s' is too long"
+PATH_NOT_VALID = "Zapdir: supplied path '%s' is not valid"
+PATH_NAMES_DIRECTORY = "Zapdir: supplied path '%s' names a directory; end it with a separator"
+FILE_NOT_DELETED = "Failed to delete file '%s'"
+DIRECTORY_NOT_REMOVED = "Failed to remove directory '%s'"
+
+TELCWD_LINE = "Telcwd: %s"
+DIRECTORY_UNKNOWN = "Telcwd: the current directory cannot be read"
+
+
+def too_long(path):
+    return [PATH_TOO_LONG % path]
+
+
+def not_valid(path):
+    return [PATH_NOT_VALID % path]
+
+
+def names_directory(path):
+    return [PATH_NAMES_DIRECTORY % path]
+
+
+def not_deleted(name):
+    return [FILE_NOT_DELETED % name]
+
+
+def not_removed(directory):
+    return [DIRECTORY_NOT_REMOVED % directory]

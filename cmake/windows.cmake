@@ -17,7 +17,8 @@ target_link_libraries(windows_flags INTERFACE project_options)
 configure_file(cmake/windows/utf8.manifest.in utf8.manifest @ONLY)
 
 function(windows_program name)
-  add_executable(${name} ${ARGN} ${DOSFS_WIN32_SOURCES} ${PROJECT_SOURCE_DIR}/cmake/windows/utf8.rc)
+  add_executable(${name} ${ARGN} ${DOSFS_WIN32_SOURCES} ${HOSTRT_WIN32_SOURCES}
+                 ${PROJECT_SOURCE_DIR}/cmake/windows/utf8.rc)
   target_include_directories(${name} PRIVATE dosfs dosfs/win32 ${CMAKE_BINARY_DIR})
   target_link_libraries(${name} PRIVATE windows_flags)
 endfunction()

@@ -1,7 +1,10 @@
 // The DOS file services: the only way the programs reach the file system.
 //
-// Each service mirrors one int 21h function and reads as success or failure;
-// no error code ever reaches a program. The build picks one backend, whose
+// Most services mirror one int 21h function; the last few answer what a
+// program must know of the platform before it touches anything (whether a
+// path is a directory or could be a name at all, whether the command line
+// lost its end). Every service reads as success or failure; no error code
+// ever reaches a program. The build picks one backend, whose
 // dosfs_platform.h lays out the search record, the transfer address and the
 // longest name a search can return.
 #pragma once
@@ -52,13 +55,16 @@ const char* found_name(const SearchRecord& record);
 // 41h and 3Ah. A read-only file is never deleted and a directory that still
 // holds entries is never removed.
 //
-// On POSIX, a name that a find call has just returned (the pattern's
-// directory part followed by found_name, while that search is still open) is
-// deleted relative to the directory the search holds open, not by its path:
-// that spares a second walk down the path for every file, and a component of
-// the path swapped for a link since the search cannot send the deletion to
-// another file. Any other name is deleted by its path.
-bool delete_file(const char* name);
+// found is the record of the search that has just returned name (the
+// pattern's directory part followed by found_name), or nullptr for a name no
+// search found, which is deleted by its path. What the search found goes
+// with the name, so that no backend has to recognise the name again: on DOS
+// its attribute byte tells read-only without a second look-up of the name;
+// on POSIX the entry is deleted relative to the directory the search holds
+// open, which spares a second walk down the path and keeps a component of
+// the path swapped for a link since the search from sending the deletion to
+// another file.
+bool delete_file(const char* name, SearchRecord* found);
 bool remove_directory(const char* path);
 
 // Whether path names an existing directory, hidden or system ones and links

@@ -15,8 +15,8 @@ static_assert(offsetof(command_line::Arguments, vector) == 128, "start.S passes 
 
 namespace {
 
-// The command tail's length byte and text at PSP:80h, which is also the
-// default disk transfer area: splitting copies it before any find call.
+// The command tail's length byte and text at PSP:80h, split into the
+// argument vector before main runs.
 const char* const command_tail = reinterpret_cast<const char*>(0x80);
 
 } // namespace

@@ -131,7 +131,7 @@ int main(int argc, char** argv)
         for (int16_t found =
                  first_file_name(pattern, dosfs::plain_files, record, name_capacity, name);
              found != 0; found = next_file_name(pattern, record, name_capacity, name)) {
-            if (found < 0 || !dosfs::delete_file(name)) {
+            if (found < 0 || !dosfs::delete_file(name, &record)) {
                 print_message(file_not_deleted_text, found < 0 ? pattern : name);
                 return file_not_deleted;
             }

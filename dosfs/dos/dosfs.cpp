@@ -236,11 +236,17 @@ const char* found_name(const SearchRecord& record)
 }
 
 // DOS refuses to delete a read-only file; the emulator does not, so the
-// attribute is checked first.
-bool delete_file(const char* name)
+// attribute is checked first. A found entry's attribute byte is in its
+// search record, and nothing has changed it since on a single-tasking
+// system: one look-up of the name, by 41h itself, instead of two.
+bool delete_file(const char* name, SearchRecord* found)
 {
     uint16_t attributes;
-    if (!dos_attributes(name, attributes) || (attributes & read_only) != 0)
+    if (found != nullptr)
+        attributes = found->attribute;
+    else if (!dos_attributes(name, attributes))
+        return false;
+    if ((attributes & read_only) != 0)
         return false;
     return dos_path_call<0x41>(name);
 }
@@ -274,11 +280,11 @@ bool valid_path(const char* path)
 }
 
 // The tail's length byte at PSP:80h and its text after it, still as DOS left
-// them: the programs read this before their first find call, which writes
-// its record over them. A shell that does not cut a long line (FreeDOS's)
-// gives its real length, up to 253, with the first 127 bytes in the PSP and no
-// carriage return: the rest is lost, and the byte the length points at lies
-// in the program's own image, so it is never read.
+// them: PSP:80h is also the default transfer area, where a find call would
+// write its record, and the programs' finds go to records of their own. A shell that does not cut a
+// long line (FreeDOS's) gives its real length, up to 253, with the first 127 bytes in the PSP and
+// no carriage return: the rest is lost, and the byte the length points at lies in the program's own
+// image, so it is never read.
 bool command_line_cut()
 {
     const unsigned char length = *reinterpret_cast<const volatile unsigned char*>(0x80);

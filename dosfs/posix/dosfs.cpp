@@ -12,7 +12,6 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,23 +24,6 @@
 
 namespace dosfs {
 namespace {
-
-// The default transfer area, as DOS gives each process one of its own.
-SearchRecord default_area;
-TransferArea current_area = &default_area;
-
-// The search whose find call succeeded last, whose entry delete_file takes
-// relative to the directory that search holds open.
-const SearchRecord* last_found = nullptr;
-
-// A reader that has gone (a closed pipe) makes a write fail, as it does on
-// DOS and Windows, rather than end the program before it gives its status.
-struct BrokenPipeIgnored {
-    BrokenPipeIgnored()
-    {
-        signal(SIGPIPE, SIG_IGN);
-    }
-} broken_pipe_ignored;
 
 // Turns a DOS path into a host path; fails on a drive other than Z:.
 bool host_path(const char* path, char (&host)[PATH_MAX])
@@ -114,26 +96,12 @@ Search find_entry(SearchRecord& record)
         if (strchr(name, '\\') != nullptr || !wanted_kind(record, *entry))
             continue;
         record.name = name;
-        last_found = &record;
         return Search::found;
     }
     Search end = errno == 0 ? Search::none : Search::unreadable;
     closedir(record.directory);
     record.directory = nullptr;
     return end;
-}
-
-// The search whose last found entry host names, if it is still open: host is
-// exactly its directory part followed by that entry's name.
-const SearchRecord* search_that_found(const char* host)
-{
-    const SearchRecord* found = last_found;
-    if (found == nullptr || found->directory == nullptr)
-        return nullptr;
-    size_t part = strlen(found->directory_part);
-    if (strncmp(host, found->directory_part, part) != 0 || strcmp(host + part, found->name) != 0)
-        return nullptr;
-    return found;
 }
 
 } // namespace
@@ -160,26 +128,11 @@ bool current_directory(int drive, char* answer)
     return true;
 }
 
-TransferArea transfer_area()
-{
-    return current_area;
-}
-
-void set_transfer_area(SearchRecord& record)
-{
-    current_area = &record;
-}
-
-void set_transfer_area(TransferArea saved)
-{
-    current_area = saved;
-}
-
 // A directory that does not exist is an empty search; one that exists but
 // cannot be listed is not.
 Search find_first(const char* pattern, unsigned char attributes)
 {
-    SearchRecord& record = *current_area;
+    SearchRecord& record = *transfer_area();
     record.directory = nullptr;
     char host[PATH_MAX];
     if (!host_path(pattern, host))
@@ -188,13 +141,10 @@ Search find_first(const char* pattern, unsigned char attributes)
     wildcard = wildcard == nullptr ? host : wildcard + 1;
     if (strcmp(wildcard, "*.*") != 0)
         return Search::none;
-    // The directory part keeps its closing slash, which opendir accepts, so
-    // that it and a found name make the entry's full host path.
-    size_t part = static_cast<size_t>(wildcard - host);
-    memcpy(record.directory_part, host, part);
-    record.directory_part[part] = '\0';
+    // The directory part keeps its closing slash, which opendir accepts.
+    *wildcard = '\0';
     record.attributes = attributes;
-    record.directory = opendir(part == 0 ? "." : record.directory_part);
+    record.directory = opendir(wildcard == host ? "." : host);
     if (record.directory == nullptr)
         return errno == ENOENT || errno == ENOTDIR ? Search::none : Search::unreadable;
     record.in_root = is_system_root(record.directory);
@@ -203,7 +153,7 @@ Search find_first(const char* pattern, unsigned char attributes)
 
 Search find_next()
 {
-    return find_entry(*current_area);
+    return find_entry(*transfer_area());
 }
 
 const char* found_name(const SearchRecord& record)
@@ -217,16 +167,16 @@ const char* found_name(const SearchRecord& record)
 // directory. Root may write anything, so read-only is the file's own mode,
 // not access(2); a link has no mode of its own. A file that is gone before
 // its turn (another program deleted it) is as good as deleted.
-bool delete_file(const char* name)
+bool delete_file(const char* name, SearchRecord* found)
 {
     char host[PATH_MAX];
-    if (!host_path(name, host))
-        return false;
     int directory = AT_FDCWD;
     const char* entry = host;
-    if (const SearchRecord* found = search_that_found(host)) {
+    if (found != nullptr && found->directory != nullptr) {
         directory = dirfd(found->directory);
         entry = found->name;
+    } else if (!host_path(name, host)) {
+        return false;
     }
     struct stat status;
     if (fstatat(directory, entry, &status, AT_SYMLINK_NOFOLLOW) != 0)

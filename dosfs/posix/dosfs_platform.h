@@ -2,7 +2,6 @@
 #pragma once
 
 #include <dirent.h>
-#include <limits.h>
 
 namespace dosfs {
 
@@ -12,15 +11,14 @@ inline constexpr int name_max = 255;
 // Room for the longest current directory the host reports (PATH_MAX).
 inline constexpr int directory_answer_size = 4096;
 
-// A search keeps its open directory, whether that is the root, and the host
-// form of the pattern's directory part; the found name points into the
+// A search keeps its open directory, relative to which its entries are
+// deleted, and whether that is the root; the found name points into the
 // directory stream's own entry.
 struct SearchRecord {
     DIR* directory;
     const char* name;
     unsigned char attributes;
     bool in_root;
-    char directory_part[PATH_MAX];
 };
 
 using TransferArea = SearchRecord*;

@@ -19,7 +19,6 @@
 #include <windows.h>
 
 #include <stddef.h>
-#include <stdio.h>
 #include <wchar.h>
 
 namespace dosfs {
@@ -28,45 +27,12 @@ namespace {
 // The longest path Windows has, in UTF-16 units with its NUL.
 constexpr DWORD longest_path = 32768;
 
-// The default transfer area, as DOS gives each process one of its own.
-SearchRecord default_area;
-TransferArea current_area = &default_area;
-
-// Whether a deletion reported since the last find_first was seen to be
-// true. Wine answers the look for a name that is gone by reading the whole
-// directory, which for every file would make clearing a large directory take
-// time that grows with its square; the lie it tells (a read-only file system)
-// is the same for every file of the directory, so the first look tells.
-bool deletion_confirmed = false;
-
 // One service runs at a time, so they share these buffers.
 wchar_t wide[longest_path];
 wchar_t directory[longest_path];
 wchar_t start[longest_path];
 wchar_t resolved[longest_path];
 wchar_t device[longest_path];
-
-// Standard output is fully buffered even on a console or a device, so that
-// the flush that ends each program reports a line that could not be written
-// (the C runtime writes to a device at once and keeps no error for fflush).
-// Names are printed in UTF-8, so a console shows them in that code page while
-// the program runs and gets its own back, after the last flush, at exit.
-struct ConsoleOutput {
-    UINT saved = GetConsoleOutputCP();
-    char buffer[4096];
-    ConsoleOutput()
-    {
-        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
-        if (saved != 0)
-            SetConsoleOutputCP(CP_UTF8);
-    }
-    ~ConsoleOutput()
-    {
-        fflush(stdout);
-        if (saved != 0)
-            SetConsoleOutputCP(saved);
-    }
-} console_output;
 
 // Decodes UTF-8, and the three-byte form of a lone surrogate; fails on
 // anything malformed and on a result without room in size units.
@@ -391,28 +357,13 @@ bool current_directory(int drive, char* answer)
     return true;
 }
 
-TransferArea transfer_area()
-{
-    return current_area;
-}
-
-void set_transfer_area(SearchRecord& record)
-{
-    current_area = &record;
-}
-
-void set_transfer_area(TransferArea saved)
-{
-    current_area = saved;
-}
-
 // The pattern's directory part names exactly the directory typed.
 Search find_first(const char* pattern, unsigned char attributes)
 {
-    SearchRecord& record = *current_area;
+    SearchRecord& record = *transfer_area();
     record.handle = nullptr;
     record.attributes = attributes;
-    deletion_confirmed = false;
+    record.deletion_confirmed = false;
     if (!to_wide(pattern, wide, longest_path))
         return Search::none;
     size_t root = exact_path(wide);
@@ -436,7 +387,7 @@ Search find_first(const char* pattern, unsigned char attributes)
 
 Search find_next()
 {
-    SearchRecord& record = *current_area;
+    SearchRecord& record = *transfer_area();
     if (record.handle == nullptr)
         return Search::none;
     WIN32_FIND_DATAW entry;
@@ -451,8 +402,13 @@ const char* found_name(const SearchRecord& record)
 // The name is taken exactly, its directory part as typed and its last
 // component the found name. A symbolic link is deleted as a link, as
 // DeleteFileW does on Windows. A file that is gone before its turn (another
-// program deleted it) is as good as deleted.
-bool delete_file(const char* name)
+// program deleted it) is as good as deleted. A reported deletion is looked at
+// again once a search, as Wine answers the look for a name that is gone by
+// reading the whole directory: looking after every file would make clearing
+// a large directory take time that grows with its square, and the lie it
+// tells (a read-only file system) is the same for every file of a directory.
+// A name no search found is looked at every time.
+bool delete_file(const char* name, SearchRecord* found)
 {
     if (!to_wide(name, wide, longest_path) || exact_path(wide) == 0)
         return false;
@@ -463,10 +419,12 @@ bool delete_file(const char* name)
         return false;
     if (!DeleteFileW(device))
         return not_there();
-    if (deletion_confirmed)
+    if (found != nullptr && found->deletion_confirmed)
         return true;
-    deletion_confirmed = !still_there();
-    return deletion_confirmed;
+    bool gone = !still_there();
+    if (found != nullptr)
+        found->deletion_confirmed = gone;
+    return gone;
 }
 
 // A link to a directory (a reparse point) is not a directory to remove, and

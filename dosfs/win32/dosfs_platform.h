@@ -11,12 +11,14 @@ inline constexpr int name_max = 3 * 259;
 // The longest current directory Windows can report is 32,767 UTF-16 units.
 inline constexpr int directory_answer_size = 3 * 32767 + 1;
 
-// A search keeps its find handle (nullptr once the search has ended) and the
-// attributes it was asked for; the found name is stored as UTF-8. The handle
-// is a HANDLE, kept as void* so that programs never see <windows.h>.
+// A search keeps its find handle (nullptr once the search has ended), the
+// attributes it was asked for and whether a deletion of one of its entries
+// was seen to be true; the found name is stored as UTF-8. The handle is a
+// HANDLE, kept as void* so that programs never see <windows.h>.
 struct SearchRecord {
     void* handle;
     unsigned char attributes;
+    bool deletion_confirmed;
     char name[name_max + 1];
 };
 

@@ -67,12 +67,13 @@ TEST_F(PosixServices, FoundEntryIsDeletedInTheDirectoryThatWasSearched)
 
     fs::rename(base / "A", base / "SEARCHED");
     fs::create_directory_symlink(base / "ELSEWHERE", base / "A");
-    EXPECT_TRUE(dosfs::delete_file((directory + "F").c_str()));
+    EXPECT_TRUE(dosfs::delete_file((directory + "F").c_str(), &record));
     EXPECT_FALSE(fs::exists(base / "SEARCHED/D/F"));
     EXPECT_TRUE(fs::exists(base / "ELSEWHERE/D/F"));
 }
 
-// Any other name is deleted by its path, as 41h deletes it.
+// A name that no search found is deleted by its path, as 41h deletes it,
+// while a search is open in the same directory.
 TEST_F(PosixServices, NameNoSearchFoundIsDeletedByItsPath)
 {
     fs::create_directories(base / "D");
@@ -81,7 +82,7 @@ TEST_F(PosixServices, NameNoSearchFoundIsDeletedByItsPath)
     ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
               dosfs::Search::found);
     std::string other = found() == "F" ? "G" : "F";
-    EXPECT_TRUE(dosfs::delete_file((base / "D" / other).c_str()));
+    EXPECT_TRUE(dosfs::delete_file((base / "D" / other).c_str(), nullptr));
     EXPECT_FALSE(fs::exists(base / "D" / other));
     EXPECT_TRUE(fs::exists(base / "D" / found()));
 }
@@ -100,7 +101,7 @@ TEST_F(PosixServices, EntryGoneBeforeItsDeletionCountsAsDeleted)
         ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
                   dosfs::Search::found);
         fs::remove(base / "D/F");
-        EXPECT_TRUE(dosfs::delete_file((base / "D/F").c_str()));
+        EXPECT_TRUE(dosfs::delete_file((base / "D/F").c_str(), &record));
         EXPECT_EQ(dosfs::find_next(), dosfs::Search::none);
     }
 }
@@ -136,7 +137,7 @@ void expect_replacement_kept(const fs::path& base, const char* kind, const char*
     ASSERT_EQ(dosfs::found_name(record), std::string("F"));
     fs::remove(base / "D/F");
     replace(base / "D/F");
-    EXPECT_FALSE(dosfs::delete_file((base / "D/F").c_str()));
+    EXPECT_FALSE(dosfs::delete_file((base / "D/F").c_str(), &record));
     EXPECT_EQ(fs::symlink_status(base / "D/F").type(), left);
 }
 

@@ -8,13 +8,10 @@ Script script;
 
 namespace {
 
-SearchRecord default_area;
-TransferArea current_area = &default_area;
-
 Search take_name()
 {
-    SearchRecord& record = *current_area;
-    script.area_during_find = current_area;
+    SearchRecord& record = *transfer_area();
+    script.area_during_find = transfer_area();
     const char* name = script.names[record.position];
     if (name == nullptr)
         return script.unreadable ? Search::unreadable : Search::none;
@@ -26,24 +23,9 @@ Search take_name()
 
 } // namespace
 
-TransferArea transfer_area()
-{
-    return current_area;
-}
-
-void set_transfer_area(SearchRecord& record)
-{
-    current_area = &record;
-}
-
-void set_transfer_area(TransferArea saved)
-{
-    current_area = saved;
-}
-
 Search find_first(const char*, unsigned char)
 {
-    current_area->position = 0;
+    transfer_area()->position = 0;
     return take_name();
 }
 

@@ -239,9 +239,8 @@ TEST_F(PosixServices, EntriesOfTheRootAreSystemFiles)
     EXPECT_EQ(dosfs::find_first(".\\*.*", dosfs::plain_files), dosfs::Search::none);
 
     // They are there, and found as what they are: system files.
-    constexpr unsigned char system_entries = 0x04;
     int system_found = 0;
-    for (dosfs::Search s = dosfs::find_first("*.*", system_entries); s == dosfs::Search::found;
+    for (dosfs::Search s = dosfs::find_first("*.*", dosfs::system_files); s == dosfs::Search::found;
          s = dosfs::find_next())
         ++system_found;
     EXPECT_EQ(system_found, 2);

@@ -279,11 +279,12 @@ bool valid_path(const char* path)
     return true;
 }
 
-// The tail's length byte at PSP:80h and its text after it, still as DOS left
-// them: PSP:80h is also the default transfer area, where a find call would
-// write its record, and the programs' finds go to records of their own. A shell that does not cut a
-// long line (FreeDOS's) gives its real length, up to 253, with the first 127 bytes in the PSP and
-// no carriage return: the rest is lost, and the byte the length points at lies in the program's own
+// The tail's length byte at PSP:80h and its text after it, as DOS left them:
+// PSP:80h is also the default transfer area, where a find call would write
+// its record, and the programs' finds go to records of their own. A shell
+// that does not cut a long line (FreeDOS's) gives its real length, up to
+// 253, with the first 127 bytes in the PSP and no carriage return: the rest
+// is lost, and the byte the length points at lies in the program's own
 // image, so it is never read.
 bool command_line_cut()
 {

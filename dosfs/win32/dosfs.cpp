@@ -279,20 +279,20 @@ struct SystemRoot {
     BY_HANDLE_FILE_INFORMATION info;
 } system_root;
 
-// Whether the directory of the device path's last component, whose root
-// ends at root, is the root of
-// the system's drive, which holds only the system's own files, as the host's
-// root does: its entries are never found. It is known by identity, as the
-// search follows a link to it, and Wine's Z: reaches drive C:'s folder too.
+// Whether the directory of the device path's last component (the path's
+// root ending at index root) is the root of the system's drive, which holds
+// only the system's own files, as the host's root does: its entries are
+// never found. It is known by identity, as the search follows a link to it,
+// and Wine's Z: reaches drive C:'s folder too.
 bool in_system_root(size_t root)
 {
     if (!system_root.looked) {
         system_root.looked = true;
         UINT length = GetWindowsDirectoryW(start, longest_path);
-        wchar_t root[] = L"\\\\?\\C:\\";
+        wchar_t drive_root[] = L"\\\\?\\C:\\";
         int drive = length > 0 && length < longest_path ? drive_of(start) : -1;
-        root[4] = static_cast<wchar_t>(L'A' + drive);
-        system_root.found = drive >= 0 && identify(root, system_root.info, true);
+        drive_root[4] = static_cast<wchar_t>(L'A' + drive);
+        system_root.found = drive >= 0 && identify(drive_root, system_root.info, true);
     }
     if (!system_root.found)
         return false;

@@ -9,6 +9,23 @@ import shlex
 
 import pytest
 
+try:
+    from hypothesis import HealthCheck, settings
+except ImportError:
+    # Only the property test needs Hypothesis, and its ctest test says so.
+    settings = None
+
+if settings is not None:
+    # The property test's draws: the same cases on every run unless the
+    # random profile is asked for, and no example database, which would
+    # otherwise be written into the source tree.
+    for profile, derandomize in (("derandomized", True), ("random", False)):
+        settings.register_profile(
+            profile, max_examples=300, derandomize=derandomize, database=None, deadline=None,
+            print_blob=True,
+            suppress_health_check=[HealthCheck.too_slow, HealthCheck.function_scoped_fixture])
+    settings.load_profile("derandomized")
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Option, what it names, and where the test build keeps it.

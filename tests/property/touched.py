@@ -17,8 +17,8 @@ Hypothesis draws each case: every choice that builds the tree and the
 argument is one draw, so a failure shrinks to the smallest tree and simplest
 argument that still fail, and is printed with a blob that replays it
 (@reproduce_failure). The runs are derandomized, the same few hundred cases
-each time, and keep no example database; --hypothesis-profile=random draws
-others (--hypothesis-seed=N repeats a draw).
+each time, and keep no example database (the profiles are in conftest.py);
+--hypothesis-profile=random draws others, --hypothesis-seed=N repeats a draw.
 
 Usage: pytest touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
 """
@@ -30,7 +30,7 @@ import sys
 import tempfile
 
 import pytest
-from hypothesis import HealthCheck, given, settings
+from hypothesis import given
 from hypothesis import strategies as st
 
 LONGEST = 127
@@ -38,13 +38,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import messages  # noqa: E402
 from conftest import program_path  # noqa: E402
 
-CASES = 300
-for profile, derandomize in (("derandomized", True), ("random", False)):
-    settings.register_profile(profile, max_examples=CASES, derandomize=derandomize,
-                              database=None, deadline=None, print_blob=True,
-                              suppress_health_check=[HealthCheck.too_slow,
-                                                     HealthCheck.function_scoped_fixture])
-settings.load_profile("derandomized")
 
 TOO_LONG = messages.PATH_TOO_LONG + "\n"
 NOT_VALID = messages.PATH_NOT_VALID % "" + "\n"

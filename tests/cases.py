@@ -13,9 +13,11 @@ only: None for every build, "native", "dos" or "windows" for one of them,
 "host" for the two with long names (native and windows).
 tail: for a Windows case, the raw command-line tail that the program gets
 instead of args, to test how the C runtime splits it.
-xfail: for a Windows case, a known fault of Wine: the expectation is what
-Windows does, the fault what Wine gives instead, which the Wine run reports
-as an expected failure and, once Wine no longer gives it, as a failure.
+xfail: for a Windows case, a known fault of Wine (known_fault): the
+expectation is what Windows does; the mark, pytest's strict xfail, holds what
+Wine gives instead. The Wine run reports exactly that as an expected failure,
+any other fault as a failure and, once Wine no longer gives it, the pass as a
+failure.
 The Windows runs are under Wine, whose view of the host's entries differs
 from the native programs' (measured, Wine 8): a dot-file is hidden, a file
 that nobody may write is read-only, a FIFO and a link to a file look like
@@ -24,6 +26,8 @@ is not listed at all.
 """
 import re
 from dataclasses import dataclass
+
+import pytest
 
 import messages
 from messages import USAGE, names_directory, not_deleted, not_removed, not_valid, too_long  # noqa: F401
@@ -41,17 +45,27 @@ class Case:
     only: str = None
     many: tuple = None  # (directory, count): that many empty files besides the fixture
     tail: str = None
-    xfail: "KnownFault" = None
+    xfail: pytest.MarkDecorator = None
 
 
-@dataclass
-class KnownFault:
-    """Why a platform fails a case, and the status, output and entries left
-    (None: nothing changed) that it gives instead."""
-    reason: str
-    status: int
-    output: list
-    left: list = None
+class FaultAsKnown(Exception):
+    """A run gave exactly the fault that its case's mark names."""
+
+
+def known_fault(reason, status, output, left=None):
+    """The mark of a case that a platform fails for reason, giving status,
+    output and entries left (None: nothing changed) in place of the case's
+    own: the run raises FaultAsKnown when it gives exactly these, and only
+    that counts as the expected failure."""
+    return pytest.mark.xfail(reason=reason, strict=True, raises=FaultAsKnown,
+                             gives=(status, output, left))
+
+
+def case_params(cases, builds):
+    """The cases for builds (the values of only that a run takes, besides
+    None), each named by its case and marked as its case is."""
+    return [pytest.param(case, id=case.name, marks=[case.xfail] if case.xfail else [])
+            for case in cases if case.only in (None,) + tuple(builds)]
 
 
 def split_entry(entry):
@@ -312,8 +326,8 @@ CASES += [
     Case("link to a file goes, its target stays, as on Windows",
          ["OUT.TXT", "D1/", "D1/LINK:l=../OUT.TXT"], ["D1\\"], 3, [], ["OUT.TXT"],
          only="windows",
-         xfail=KnownFault("Wine 8's DeleteFileW deletes the target of a symbolic link", 2,
-                          not_removed("D1"), ["D1/", "D1/LINK"])),
+         xfail=known_fault("Wine 8's DeleteFileW deletes the target of a symbolic link", 2,
+                           not_removed("D1"), ["D1/", "D1/LINK"])),
     Case("link to a directory is a directory, so it stays",
          ["OUT/", "OUT/KEEP.TXT", "D1/", "D1/LINK:l=../OUT"], ["D1\\"], 2,
          not_removed("D1"), only="windows"),

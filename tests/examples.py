@@ -8,16 +8,18 @@ checked against its rows below. An example without rows, or rows whose example i
 so that no example is shown unchecked. The demonstration runs every command it prints with sh;
 its statuses and what it leaves are checked too.
 
-Usage: examples.py ZAPDIR TELCWD [unittest options: -k set_e runs the set -e rows]
+Usage: pytest examples.py [--zapdir=ZAPDIR --telcwd=TELCWD] [-k set_e: the set -e rows]
 """
 import os
 import re
 import subprocess
-import sys
 import tempfile
 import unittest
 from collections import namedtuple
 
+import pytest
+
+from conftest import program_path
 from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_NAMES_DIRECTORY
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -203,8 +205,9 @@ for example, rows in EXAMPLES.items():
                 example_test(example, row))
 
 
-if __name__ == "__main__":
-    if len(sys.argv) < 3:
-        sys.exit(__doc__)
-    ZAPDIR, TELCWD = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=2)
+@pytest.fixture(autouse=True, scope="session")
+def programs(pytestconfig):
+    """The built programs, which ctest names (tests/conftest.py)."""
+    global ZAPDIR, TELCWD
+    ZAPDIR = program_path(pytestconfig, "--zapdir")
+    TELCWD = program_path(pytestconfig, "--telcwd")

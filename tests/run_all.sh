@@ -12,13 +12,15 @@ cd "$(dirname "$0")/.."
 # programs; the arm64 cross-compiler, qemu-user and GoogleTest's sources for
 # the arm64 programs and their tests; strace and util-linux for the host's
 # own cases; CPack's helpers, lintian, the manual-page checkers and groff for
-# the packaging test.
+# the packaging test; pytest, which runs every Python suite, and Hypothesis
+# for the property test.
 NEEDED="dosbox mtools dosfstools
 clang-14 libclang-rt-14-dev
 g++-mingw-w64-x86-64 wine wine64
 g++-aarch64-linux-gnu qemu-user googletest
 strace util-linux
-dpkg-dev file lintian mandoc groff-base"
+dpkg-dev file lintian mandoc groff-base
+python3-pytest python3-hypothesis"
 
 missing=
 for package in $NEEDED; do

@@ -3,19 +3,20 @@
 Each case gets a sandbox of its own that stands for a drive root. A hidden
 file there keeps the sandbox itself from being removed, as a DOS root never
 is, and is left out of the listing.
-Usage: run_native.py [--emulator="COMMAND ARG..."] ZAPDIR
+Usage: pytest run_native.py [--zapdir=ZAPDIR] [--emulator="COMMAND ARG..."] [-k NAME]
 (--emulator: the command that runs a cross-compiled Zapdir, such as
 qemu-aarch64 -L /usr/aarch64-linux-gnu)
 """
 import os
-import shlex
 import shutil
 import stat
 import subprocess
-import sys
 import tempfile
 
-from cases import CASES, split_entry
+import pytest
+
+from cases import CASES, case_params, split_entry
+from conftest import emulator, program_path
 
 KEEP = ".keep"
 
@@ -73,11 +74,15 @@ def listing(root):
     return sorted(entries)
 
 
-def run_case(zapdir, base, index, case):
-    root = os.path.join(base, "case%03d" % index)
-    os.makedirs(root)
+def make_sandbox(base, name, case):
+    """A sandbox of its own for case, standing for a drive root, with the case's fixture."""
+    root = tempfile.mkdtemp(prefix=name, dir=base)
     open(os.path.join(root, KEEP), "w").close()
     make_fixture(root, case)
+    return root
+
+
+def run_case(zapdir, root, case):
     before = listing(root)
     dos_root = "Z:" + root.replace("/", "\\")
     subst = {"{root}": dos_root, "{zroot}": "z" + dos_root[1:], "{drive}": "Z:"}
@@ -129,34 +134,21 @@ def remove_sandbox(base):
     shutil.rmtree(base)
 
 
-def program_command(arguments):
-    """The command that runs the program named last in arguments, after the
-    emulator of an --emulator= option before it."""
-    emulator = []
-    if arguments[0].startswith("--emulator="):
-        emulator = shlex.split(arguments.pop(0)[len("--emulator="):])
-    return emulator + [os.path.abspath(arguments[0])]
-
-
-def main():
-    zapdir = program_command(sys.argv[1:])
+@pytest.fixture(scope="session")
+def sandboxes():
+    """The folder that holds every case's sandbox, removed at the end, read-only
+    and immutable files and all."""
     base = tempfile.mkdtemp(prefix="zapdir-native-")
-    passed = failed = 0
-    try:
-        for index, case in enumerate(CASES):
-            if case.only not in (None, "native", "host"):
-                continue
-            faults = run_case(zapdir, base, index, case)
-            if faults:
-                failed += 1
-                print("FAIL %s: %s" % (case.name, "; ".join(faults)))
-            else:
-                passed += 1
-    finally:
-        remove_sandbox(base)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+    yield base
+    remove_sandbox(base)
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+@pytest.fixture(scope="session")
+def zapdir(pytestconfig):
+    return emulator(pytestconfig) + [program_path(pytestconfig, "--zapdir")]
+
+
+@pytest.mark.parametrize("case", case_params(CASES, ("native", "host")))
+def test_case(zapdir, sandboxes, case):
+    faults = run_case(zapdir, make_sandbox(sandboxes, "case-", case), case)
+    assert not faults, "; ".join(faults)

@@ -1,7 +1,7 @@
 """Runs Telcwd's table against a native Telcwd, then the host's own cases:
 the root, names holding control bytes, the longest current directory the host
 names and one past it, a removed current directory and a full standard output.
-Usage: run_telcwd_native.py [--emulator="COMMAND ARG..."] TELCWD
+Usage: pytest run_telcwd_native.py [--telcwd=TELCWD] [--emulator="COMMAND ARG..."] [-k NAME]
 (--emulator as for run_native.py)
 """
 import os
@@ -9,11 +9,12 @@ import resource
 import shutil
 import signal
 import subprocess
-import sys
 import tempfile
 
+import pytest
+
+from conftest import emulator, program_path
 from messages import DIRECTORY_UNKNOWN
-from run_native import program_command
 from telcwd_cases import TELCWD_CASES
 
 
@@ -31,13 +32,11 @@ CONTROL_NAMES = [
 CUT_LINE = b"Telcwd: "
 
 
-def check(name, run, status, output, faults):
+def check(run, status, output):
     """Output None: a run whose output cannot be read back, judged by the rest."""
-    if (run.returncode != status or (output is not None and run.stdout != output)
-            or run.stderr):
-        faults.append("%s: status %d, output %r, stderr %r; expected %d, %r"
-                      % (name, run.returncode, run.stdout and run.stdout[-200:],
-                         run.stderr[:200], status, output and output[-200:]))
+    assert (run.returncode, run.stderr) == (status, b"")
+    if output is not None:
+        assert run.stdout == output
 
 
 def long_directory(base, length):
@@ -63,75 +62,78 @@ def limit_file_size():
     resource.setrlimit(resource.RLIMIT_FSIZE, (len(CUT_LINE), len(CUT_LINE)))
 
 
-def main():
-    telcwd = program_command(sys.argv[1:])
-    base = tempfile.mkdtemp(prefix="telcwd-native-")
-    dos_root = "Z:" + base.replace("/", "\\")
-    faults = []
-    cases = 0
-    try:
-        for case in TELCWD_CASES:
-            if case.only not in (None, "native", "host"):
-                continue
-            directory = os.path.join(base, case.cwd)
-            os.makedirs(directory, exist_ok=True)
-            run = subprocess.run(telcwd + case.args, cwd=directory, capture_output=True)
-            check(case.name, run, 0, (case.line.replace("{root}", dos_root) + "\n").encode(),
-                  faults)
-            cases += 1
-
-        run = subprocess.run(telcwd, cwd="/", capture_output=True)
-        check("host root", run, 0, b"Telcwd: Z:\\\n", faults)
-
-        for name, shown in CONTROL_NAMES:
-            directory = os.path.join(base.encode(), name)
-            os.mkdir(directory)
-            run = subprocess.run(telcwd, cwd=directory, capture_output=True)
-            check("current directory %r" % name, run, 0,
-                  b"Telcwd: " + dos_root.encode() + b"\\" + shown + b"\n", faults)
-            cases += 1
-
-        # The host names a current directory of up to PATH_MAX - 1 characters;
-        # a deeper one is reported as unreadable, never cut short.
-        for length, status, line in ((4095, 0, None),
-                                     (4096, 1, DIRECTORY_UNKNOWN)):
-            parent, name = long_directory(base, length)
-            if line is None:
-                line = "Telcwd: Z:" + os.path.join(parent, name).replace("/", "\\")
-            run = subprocess.run(telcwd, cwd=parent, preexec_fn=lambda: os.chdir(name),
-                                 capture_output=True)
-            check("current directory of %d characters" % length, run, status,
-                  (line + "\n").encode(), faults)
-
-        # A directory removed while in use has no name to print.
-        gone = os.path.join(base, "GONE")
-        os.mkdir(gone)
-        run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && shift && exec "$@"', "sh", gone]
-                             + telcwd, capture_output=True)
-        check("removed current directory", run, 1,
-              DIRECTORY_UNKNOWN.encode() + b"\n", faults)
-
-        # A line that was not written is never reported as success. Nothing
-        # that reaches /dev/full can be read back; a file that takes only the
-        # line's first bytes shows that the line was written and cut.
-        with open("/dev/full", "wb") as full:
-            run = subprocess.run(telcwd, cwd=base, stdout=full, stderr=subprocess.PIPE)
-        check("full standard output", run, 2, None, faults)
-        cut = os.path.join(base, "CUT.TXT")
-        with open(cut, "wb") as out:
-            run = subprocess.run(telcwd, cwd=base, stdout=out, stderr=subprocess.PIPE,
-                                 preexec_fn=limit_file_size)
-        with open(cut, "rb") as out:
-            run.stdout = out.read()
-        check("standard output full after %d bytes" % len(CUT_LINE), run, 2, CUT_LINE, faults)
-        cases += 6
-    finally:
-        shutil.rmtree(base)
-    for fault in faults:
-        print("FAIL " + fault)
-    print("%d passed, %d failed" % (cases - len(faults), len(faults)))
-    return 1 if faults else 0
+@pytest.fixture(scope="session")
+def telcwd(pytestconfig):
+    return emulator(pytestconfig) + [program_path(pytestconfig, "--telcwd")]
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+@pytest.fixture
+def base():
+    """The drive root of one test, a fresh directory, and its DOS name."""
+    path = tempfile.mkdtemp(prefix="telcwd-native-")
+    yield path, "Z:" + path.replace("/", "\\")
+    shutil.rmtree(path)
+
+
+@pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in TELCWD_CASES
+                                  if case.only in (None, "native", "host")])
+def test_case(telcwd, base, case):
+    path, dos_root = base
+    directory = os.path.join(path, case.cwd)
+    os.makedirs(directory, exist_ok=True)
+    run = subprocess.run(telcwd + case.args, cwd=directory, capture_output=True)
+    check(run, 0, (case.line.replace("{root}", dos_root) + "\n").encode())
+
+
+def test_host_root(telcwd):
+    check(subprocess.run(telcwd, cwd="/", capture_output=True), 0, b"Telcwd: Z:\\\n")
+
+
+@pytest.mark.parametrize("name, shown", CONTROL_NAMES, ids=[repr(n) for n, _ in CONTROL_NAMES])
+def test_current_directory_named(telcwd, base, name, shown):
+    path, dos_root = base
+    directory = os.path.join(path.encode(), name)
+    os.mkdir(directory)
+    run = subprocess.run(telcwd, cwd=directory, capture_output=True)
+    check(run, 0, b"Telcwd: " + dos_root.encode() + b"\\" + shown + b"\n")
+
+
+# The host names a current directory of up to PATH_MAX - 1 characters; a
+# deeper one is reported as unreadable, never cut short.
+@pytest.mark.parametrize("length, status, line", [(4095, 0, None), (4096, 1, DIRECTORY_UNKNOWN)],
+                         ids=["4095 characters", "4096 characters"])
+def test_current_directory_of_length(telcwd, base, length, status, line):
+    parent, name = long_directory(base[0], length)
+    if line is None:
+        line = "Telcwd: Z:" + os.path.join(parent, name).replace("/", "\\")
+    run = subprocess.run(telcwd, cwd=parent, preexec_fn=lambda: os.chdir(name),
+                         capture_output=True)
+    check(run, status, (line + "\n").encode())
+
+
+def test_removed_current_directory(telcwd, base):
+    """A directory removed while in use has no name to print."""
+    gone = os.path.join(base[0], "GONE")
+    os.mkdir(gone)
+    run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && shift && exec "$@"', "sh", gone]
+                         + telcwd, capture_output=True)
+    check(run, 1, DIRECTORY_UNKNOWN.encode() + b"\n")
+
+
+# A line that was not written is never reported as success. Nothing that
+# reaches /dev/full can be read back; a file that takes only the line's first
+# bytes shows that the line was written and cut.
+def test_full_standard_output(telcwd, base):
+    with open("/dev/full", "wb") as full:
+        run = subprocess.run(telcwd, cwd=base[0], stdout=full, stderr=subprocess.PIPE)
+    check(run, 2, None)
+
+
+def test_standard_output_full_after_8_bytes(telcwd, base):
+    cut = os.path.join(base[0], "CUT.TXT")
+    with open(cut, "wb") as out:
+        run = subprocess.run(telcwd, cwd=base[0], stdout=out, stderr=subprocess.PIPE,
+                             preexec_fn=limit_file_size)
+    with open(cut, "rb") as out:
+        run.stdout = out.read()
+    check(run, 2, CUT_LINE)

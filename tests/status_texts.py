@@ -2,13 +2,16 @@
 in the manual page's EXIT STATUS section, each document giving every status the usage text
 gives and no other. The usage text is what the built program prints for /?.
 
-Usage: status_texts.py ZAPDIR [unittest options]
+Usage: pytest status_texts.py [--zapdir=ZAPDIR] [-k NAME]
 """
 import os
 import re
 import subprocess
-import sys
 import unittest
+
+import pytest
+
+from conftest import program_path
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 USAGE_STATUS = re.compile(r"^(?:Exit status:)? +(\d): (.+)$")
@@ -59,8 +62,8 @@ class StatusTexts(unittest.TestCase):
         self.assertEqual(manual_statuses(), self.usage)
 
 
-if __name__ == "__main__":
-    if len(sys.argv) < 2:
-        sys.exit(__doc__)
-    ZAPDIR = os.path.abspath(sys.argv[1])
-    unittest.main(argv=sys.argv[:1] + sys.argv[2:], verbosity=2)
+@pytest.fixture(autouse=True, scope="session")
+def programs(pytestconfig):
+    """The built programs, which ctest names (tests/conftest.py)."""
+    global ZAPDIR
+    ZAPDIR = program_path(pytestconfig, "--zapdir")

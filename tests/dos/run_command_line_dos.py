@@ -5,27 +5,35 @@ SHOWARGS.EXE is linked with the programs' own start-up code and splitter and
 prints each argument between brackets, so the run sees the whole argument
 vector that main gets from DOS, with the tail as the emulator's shell hands
 it over: two blanks where the redirection stood, then the text.
-Usage: run_command_line_dos.py SHOWARGS.EXE SHOWARGS.map
+Each tail is a test of its own; the session holds those that pytest selected.
+Usage: pytest run_command_line_dos.py [--dos-exe=SHOWARGS.EXE --dos-map=SHOWARGS.map] [-k NAME]
 """
-import sys
+import pytest
 
 from command_tails import TAILS, carried_by_shell
-from run_dos import Run, Session, fail_setup, run_all
+from run_dos import Row, Run, check_header, program_files, row_params, session_faults
 
 
-def build_session(base, exe):
-    session = Session(base, exe, "SHOWARGS.EXE")
-    for row in TAILS:
-        if carried_by_shell(row.tail):
-            session.add(Run(row.name, row.tail, 0, ["[%s]" % a for a in row.arguments]), None, "")
-    return session.finish()
+def tail_row(row):
+    run = Run(row.name, row.tail, 0, ["[%s]" % a for a in row.arguments])
+    return Row(row.name, lambda session: session.add(run, None, ""))
 
 
-def main():
-    if len(sys.argv) != 3:
-        fail_setup("usage: run_command_line_dos.py SHOWARGS.EXE SHOWARGS.map")
-    return run_all(sys.argv[1], sys.argv[2], build_session)
+@pytest.fixture(scope="session")
+def program(pytestconfig):
+    return program_files(pytestconfig, "SHOWARGS.EXE", "SHOWARGS.map")
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+@pytest.fixture(scope="module")
+def row_faults(request, program):
+    return session_faults(request, program[0], "SHOWARGS.EXE")
+
+
+def test_mz_header(program):
+    check_header(*program)
+
+
+@pytest.mark.parametrize("row", row_params(tail_row(row) for row in TAILS
+                                           if carried_by_shell(row.tail)))
+def test_run(row_faults, row):
+    assert not row_faults[row.name], "; ".join(row_faults[row.name])

@@ -11,7 +11,11 @@ a parent program that shares its open file with Zapdir, and one that hands it
 a raw command tail longer than DOS's shell ever writes. The batch file appends each run's errorlevel to a status file and
 ends it with a marker line. The MZ header is checked against the link map
 before anything runs.
-Usage: run_dos.py ZAPDIR.EXE ZAPDIR.map
+
+Each run is a test of its own, named after its case and disk. The session
+holds the runs that pytest selected, so that -k NAME runs one case under the
+emulator in a session of its own, the probe first as always.
+Usage: pytest run_dos.py [--dos-exe=ZAPDIR.EXE --dos-map=ZAPDIR.map] [-k NAME]
 """
 import os
 import re
@@ -22,9 +26,12 @@ import sys
 import tempfile
 from dataclasses import dataclass
 
+import pytest
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from cases import CASES, TREE  # noqa: E402
+from conftest import program_path  # noqa: E402
 from messages import names_directory, not_deleted, not_removed, not_valid, too_long  # noqa: E402
 
 TOOLS = {"dosbox": "dosbox", "mkfs.fat": "dosfstools", "mcopy": "mtools", "mmd": "mtools",
@@ -220,9 +227,7 @@ PARENT_BYTES = 100
 
 
 def fail_setup(message):
-    print("FAIL: " + message)
-    print("0 passed, 1 failed")
-    sys.exit(1)
+    pytest.fail(message, pytrace=False)
 
 
 def check_tools():
@@ -265,8 +270,6 @@ def header_problems(exe, map_text):
         ("overlay", overlay, 0),
         ("segment fits", top <= 0x10000, True),
     ]
-    print("header: %d bytes, image %d, .bss %d, extra paragraphs %d, SS:SP %04X:%04X"
-          % (len(data), image, bss, min_extra, ss, sp))
     return ["%s is %r, expected %r" % (what, got, want) for what, got, want in expected
             if got != want]
 
@@ -430,7 +433,6 @@ class Session:
         the drive current made current last when given; its batch line is
         command with {output} filled in, else the program with run.tail."""
         tag = "R%03d" % len(self.runs)
-        self.runs.append(run)
         self.batch.extend(before)
         if drive:
             self.batch.extend([drive + ":", "CD \\" + cwd.replace("/", "\\")])
@@ -439,17 +441,22 @@ class Session:
         if run.seen is not None:
             self.batch.append(program_line("C:\\TAIL.COM", "C:\\OUT\\T%s.TXT" % tag[1:],
                                            run.tail, redirection))
-        output = "C:\\OUT\\%s.TXT" % tag
-        if command is None:
-            self.batch.append(program_line(self.program, output, run.tail, redirection))
-        else:
-            self.batch.append(command.format(output=output))
-        self.batch.extend(status_lines(tag))
+        self.program_run(run, command or program_line(self.program, "{output}", run.tail,
+                                                       redirection))
         self.batch.extend(["C:", "CD \\"])
         self.batch.extend(after)
 
-    def add_on(self, kind, run, fixture, cwd="", before=(), after=(), **options):
-        """Appends run on a fresh disk of kind holding fixture, mounted alone."""
+    def program_run(self, run, command):
+        """Appends run as the batch line command, with {output} filled in,
+        where the session stands, and the lines that record its status."""
+        tag = "R%03d" % len(self.runs)
+        self.runs.append(run)
+        self.batch.append(command.replace("{output}", "C:\\OUT\\%s.TXT" % tag))
+        self.batch.extend(status_lines(tag))
+
+    def mount(self, kind, run, fixture):
+        """Makes a fresh disk of kind holding fixture, the disk that run
+        leaves; returns the line that mounts it."""
         letter = DRIVE_LETTERS[kind]
         index = len(self.runs)
         if kind in ("floppy", "hdd"):
@@ -458,12 +465,16 @@ class Session:
             make_image(run.disk[1], fixture, self.content, kind)
             shape = ("-t floppy" if kind == "floppy" else
                      "-size 512,63,16,%d -t hdd" % HDD_CYLINDERS)
-            mount = "IMGMOUNT %s C:\\IMG\\%s %s" % (letter, image, shape)
-        else:
-            folder = os.path.join(self.base, "f%03d" % index)
-            make_folder(folder, fixture)
-            run.disk = ("folder", folder)
-            mount = "MOUNT %s %s%s" % (letter, folder, " -t cdrom" if kind == "cdrom" else "")
+            return "IMGMOUNT %s C:\\IMG\\%s %s" % (letter, image, shape)
+        folder = os.path.join(self.base, "f%03d" % index)
+        make_folder(folder, fixture)
+        run.disk = ("folder", folder)
+        return "MOUNT %s %s%s" % (letter, folder, " -t cdrom" if kind == "cdrom" else "")
+
+    def add_on(self, kind, run, fixture, cwd="", before=(), after=(), **options):
+        """Appends run on a fresh disk of kind holding fixture, mounted alone."""
+        letter = DRIVE_LETTERS[kind]
+        mount = self.mount(kind, run, fixture)
         self.add(run, letter, cwd, [mount] + list(before), list(after) + ["MOUNT -u " + letter],
                  **options)
 
@@ -486,70 +497,96 @@ def fill_drive(text, letter):
         "{ldrive}", letter.lower() + ":")
 
 
-def build_session(base, exe):
-    """Writes the fixtures and the batch lines; returns the runs in order."""
-    session = Session(base, exe, "ZAPDIR.EXE")
+@dataclass
+class Row:
+    """One test of a DOS table: add(session) appends its runs, in the
+    session's order."""
+    name: str
+    add: object
 
-    # DOS 1 has no services the program needs: it ends at once, silently.
-    session.add_on("floppy", Run("DOS 1 ends at once", "D1\\", 0, [], left=["D1/", "D1/F.TXT"]),
-                   ["D1/", "D1/F.TXT"], before=["VER SET 1 0"], after=["VER SET 5 0"])
 
-    for case in CASES:
-        if case.only not in (None, "dos") or case.many:
-            continue
-        plain = [entry_parts(e)[0] for e in case.fixture]
-        kinds = ["floppy", "hdd"]
-        if all(entry_parts(e)[1] == "" for e in case.fixture):
-            kinds.append("folder")
-        for kind in kinds:
-            letter = DRIVE_LETTERS[kind]
-            left = sorted(plain if case.left is None else case.left)
-            run = Run("%s (%s)" % (case.name, kind),
-                      " ".join(quote(fill_drive(a, letter)) for a in case.args), case.status,
-                      [fill_drive(line, letter) for line in case.output], left=left)
-            session.add_on(kind, run, case.fixture, case.cwd)
+def row_params(rows):
+    return [pytest.param(row, id=row.name) for row in rows]
 
-    for case in DOS_CASES:
-        for kind in case.drives:
-            letter = DRIVE_LETTERS[kind]
-            plain = sorted(entry_parts(e)[0] for e in case.fixture)
-            output = None if case.output is None else [fill_drive(line, letter)
-                                                       for line in case.output]
-            run = Run("%s (%s)" % (case.name, kind), fill_drive(case.tail, letter), case.status,
-                      output, left=plain if case.left is None else sorted(case.left),
-                      seen=case.seen)
-            before, after = environment_lines(case.environment, letter)
-            session.add_on(kind, run, case.fixture, case.cwd, before, after,
-                           redirection=case.redirection, current=case.current)
 
-    # One disk for the whole sweep, as a fresh one per length would cost
-    # seconds: a length that slipped through would clear D1, which the
-    # listing of every run then shows, and its own status names the run.
-    image = os.path.join(session.c_drive, "IMG", "SWEEP.IMG")
-    make_image(image, TREE, session.content)
-    for length in RAW_LENGTHS:
+def table_run(case, kind):
+    """The run of a shared case on a fresh disk of kind."""
+    letter = DRIVE_LETTERS[kind]
+    plain = [entry_parts(e)[0] for e in case.fixture]
+    left = sorted(plain if case.left is None else case.left)
+    run = Run("%s (%s)" % (case.name, kind),
+              " ".join(quote(fill_drive(a, letter)) for a in case.args), case.status,
+              [fill_drive(line, letter) for line in case.output], left=left)
+    return lambda session: session.add_on(kind, run, case.fixture, case.cwd)
+
+
+def dos_run(case, kind):
+    """The run of a DOS case on a fresh disk of kind."""
+    letter = DRIVE_LETTERS[kind]
+    plain = sorted(entry_parts(e)[0] for e in case.fixture)
+    output = None if case.output is None else [fill_drive(line, letter) for line in case.output]
+    run = Run("%s (%s)" % (case.name, kind), fill_drive(case.tail, letter), case.status, output,
+              left=plain if case.left is None else sorted(case.left), seen=case.seen)
+    before, after = environment_lines(case.environment, letter)
+    return lambda session: session.add_on(kind, run, case.fixture, case.cwd, before, after,
+                                          redirection=case.redirection, current=case.current)
+
+
+def raw_tail_run(length):
+    """A tail of length byte length, handed over by RAWTAIL.COM. Every length
+    shares one disk, as a fresh one per length would cost seconds: a length
+    that slipped through would clear D1, which the listing of every run then
+    shows, and its own status names the run."""
+    def add(session):
+        image = os.path.join(session.c_drive, "IMG", "SWEEP.IMG")
+        if not os.path.exists(image):
+            make_image(image, TREE, session.content)
         name = "T%03d.BIN" % length
         with open(os.path.join(session.c_drive, name), "wb") as f:
             f.write(bytes([length]) + RAW_PATH.encode())
         run = Run("a tail of length byte %d without a carriage return" % length, None, 6,
                   too_long(RAW_PATH[:min(length, 127)]), ("image", image), sorted(TREE))
-        before = ["IMGMOUNT A C:\\IMG\\SWEEP.IMG -t floppy"] if length == RAW_LENGTHS[0] else []
-        after = ["MOUNT -u A"] if length == RAW_LENGTHS[-1] else []
-        session.add(run, "A", "", before, after,
+        session.add(run, "A", "", ["IMGMOUNT A C:\\IMG\\SWEEP.IMG -t floppy"], ["MOUNT -u A"],
                     command="C:\\RAWTAIL.COM > {output} C:\\%s C:\\ZAPDIR.EXE" % name)
+    return add
 
-    # A silent run must leave the parent's file as it found it.
-    session.add_on("floppy", parent_run("a parent's file shared with a silent run", [], 3, []),
-                   ["D1/", "D1/F.TXT"],
-                   command="C:\\PARENT.COM {output} C:\\ZAPDIR.EXE D1\\")
-    # A message that cannot be written, standard output being closed, leaves
-    # the status to tell what happened to the files.
-    session.add_on("floppy", Run("closed output, a file that stays", None, 4, None,
-                                         left=["D1/", "D1/RO.TXT"]),
-                   ["D1/", "D1/RO.TXT:r"], command="C:\\PARENT.COM - C:\\ZAPDIR.EXE D1\\")
-    session.add_on("floppy", Run("closed output, the usage text", None, 0, None, left=["D1/"]),
-                   ["D1/"], command="C:\\PARENT.COM - C:\\ZAPDIR.EXE")
-    return session.finish()
+
+def floppy_run(run, fixture, **options):
+    return lambda session: session.add_on("floppy", run, fixture, **options)
+
+
+def zapdir_rows():
+    # DOS 1 has no services the program needs: it ends at once, silently.
+    rows = [Row("DOS 1 ends at once",
+                floppy_run(Run("DOS 1 ends at once", "D1\\", 0, [], left=["D1/", "D1/F.TXT"]),
+                           ["D1/", "D1/F.TXT"], before=["VER SET 1 0"], after=["VER SET 5 0"]))]
+    for case in CASES:
+        if case.only not in (None, "dos") or case.many:
+            continue
+        kinds = ["floppy", "hdd"]
+        if all(entry_parts(e)[1] == "" for e in case.fixture):
+            kinds.append("folder")
+        rows += [Row("%s (%s)" % (case.name, kind), table_run(case, kind)) for kind in kinds]
+    rows += [Row("%s (%s)" % (case.name, kind), dos_run(case, kind))
+             for case in DOS_CASES for kind in case.drives]
+    rows += [Row("a tail of length byte %d without a carriage return" % length,
+                 raw_tail_run(length)) for length in RAW_LENGTHS]
+    rows += [
+        # A silent run must leave the parent's file as it found it.
+        Row("a parent's file shared with a silent run",
+            floppy_run(parent_run("a parent's file shared with a silent run", [], 3, []),
+                       ["D1/", "D1/F.TXT"], command="C:\\PARENT.COM {output} C:\\ZAPDIR.EXE D1\\")),
+        # A message that cannot be written, standard output being closed,
+        # leaves the status to tell what happened to the files.
+        Row("closed output, a file that stays",
+            floppy_run(Run("closed output, a file that stays", None, 4, None,
+                           left=["D1/", "D1/RO.TXT"]),
+                       ["D1/", "D1/RO.TXT:r"], command="C:\\PARENT.COM - C:\\ZAPDIR.EXE D1\\")),
+        Row("closed output, the usage text",
+            floppy_run(Run("closed output, the usage text", None, 0, None, left=["D1/"]), ["D1/"],
+                       command="C:\\PARENT.COM - C:\\ZAPDIR.EXE")),
+    ]
+    return rows
 
 
 def run_session(base, c_drive, batch):
@@ -566,8 +603,9 @@ def run_session(base, c_drive, batch):
 
 
 def judge_session(c_drive, runs):
-    """Judges each run, the probe first, from the files the session left in C:\\OUT.
-    Returns (passed, failed); a session that broke off or a failed probe is one failure."""
+    """Each run's faults, from the files the session left in C:\\OUT, the
+    probe's first: a list of lists, in the order of runs. A session that broke
+    off or a failed probe fails the caller, as no run can then be judged."""
     out = os.path.join(c_drive, "OUT")
     try:
         status_text = open(os.path.join(out, "STATUS.TXT"), "rb").read().decode("ascii")
@@ -575,8 +613,7 @@ def judge_session(c_drive, runs):
         status_text = ""
     lines = status_text.split("\r\n")
     if MARKER not in lines:
-        print("FAIL: the emulator session did not reach its end (no marker line)")
-        return 0, 1
+        fail_setup("the emulator session did not reach its end (no marker line)")
     statuses = {}
     for line in lines:
         parts = line.split()
@@ -589,7 +626,7 @@ def judge_session(c_drive, runs):
         tails = b""
     recorded = [tails[i:i + 128] for i in range(0, len(tails), 128)]
 
-    passed = failed = 0
+    faults = []
     for index, run in enumerate(runs):
         tag = "R%03d" % index
         try:
@@ -613,40 +650,63 @@ def judge_session(c_drive, runs):
             if left != run.left:
                 errors.append("left %r, expected %r" % (left, run.left))
         if index == 0 and errors:
-            print("FAIL: the harness probe did not run as expected: " + "; ".join(errors))
-            return 0, 1
-        if errors:
-            failed += 1
-            print("FAIL: %s [%s]: %s" % (run.name, run.tail, "; ".join(errors)))
-        else:
-            passed += 1
-    return passed, failed
+            fail_setup("the harness probe did not run as expected: " + "; ".join(errors))
+        faults.append(["%s [%s]: %s" % (run.name, run.tail, "; ".join(errors))] if errors else [])
+    return faults
 
 
-def run_all(exe, map_path, build_session):
-    """Checks the header, then runs and judges the session that build_session(base, exe)
-    writes. Prints the closing count and returns the runner's exit status."""
+def selected_rows(request):
+    """The rows of the requesting module that pytest is to run, in its order."""
+    return [item.callspec.params["row"] for item in request.session.items
+            if item.module is request.module and hasattr(item, "callspec")
+            and "row" in item.callspec.params]
+
+
+def session_faults(request, exe, dos_name, start=None):
+    """Runs the selected rows in one emulator session, the probe first, on
+    the program exe as C:\\dos_name; returns each row's faults by name.
+    start(session), when given, adds lines that every row needs first."""
     check_tools()
-    problems = header_problems(exe, open(map_path).read())
-    for problem in problems:
-        print("FAIL: MZ header: " + problem)
-    passed, failed = (0, 1) if problems else (1, 0)
-
-    with tempfile.TemporaryDirectory() as base:
-        runs, batch, c_drive = build_session(base, exe)
+    with tempfile.TemporaryDirectory(prefix="zapdir-dos-") as base:
+        session = Session(base, exe, dos_name)
+        if start:
+            start(session)
+        spans = {}
+        for row in selected_rows(request):
+            first = len(session.runs)
+            row.add(session)
+            spans[row.name] = (first, len(session.runs))
+        runs, batch, c_drive = session.finish()
         run_session(base, c_drive, batch)
-        session_passed, session_failed = judge_session(c_drive, runs)
-    passed += session_passed
-    failed += session_failed
-    print("%d passed, %d failed" % (passed, failed))
-    return 0 if failed == 0 else 1
+        faults = judge_session(c_drive, runs)
+    return {name: sum(faults[first:end], []) for name, (first, end) in spans.items()}
 
 
-def main():
-    if len(sys.argv) != 3:
-        fail_setup("usage: run_dos.py ZAPDIR.EXE ZAPDIR.map")
-    return run_all(sys.argv[1], sys.argv[2], build_session)
+def program_files(config, exe_name, map_name):
+    build = config.getoption("--build")
+    return (program_path(config, "--dos-exe", os.path.join(build, exe_name)),
+            program_path(config, "--dos-map", os.path.join(build, map_name)))
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+def check_header(exe, map_path):
+    problems = header_problems(exe, open(map_path).read())
+    assert not problems, "MZ header: " + "; ".join(problems)
+
+
+@pytest.fixture(scope="session")
+def program(pytestconfig):
+    return program_files(pytestconfig, "ZAPDIR.EXE", "ZAPDIR.map")
+
+
+@pytest.fixture(scope="module")
+def row_faults(request, program):
+    return session_faults(request, program[0], "ZAPDIR.EXE")
+
+
+def test_mz_header(program):
+    check_header(*program)
+
+
+@pytest.mark.parametrize("row", row_params(zapdir_rows()))
+def test_run(row_faults, row):
+    assert not row_faults[row.name], "; ".join(row_faults[row.name])

@@ -36,6 +36,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
 sys.path.insert(0, os.path.join(HERE, "..", "windows"))
+import pytest  # noqa: E402
 from run_dos import (MARKER, Run, judge_session, make_folder, run_session,  # noqa: E402
                      start_session, status_lines)
 from run_wine import Wine, check, crlf  # noqa: E402
@@ -289,10 +290,13 @@ def dos_runs(checks, package, version, usage, base):
             ["D:", "CD \\BIN"])
     batch.extend(["C:", "MOUNT -u D", "MOUNT -u E", "ECHO %s >> C:\\OUT\\STATUS.TXT" % MARKER])
     run_session(session, c_drive, batch)
-    passed, failed = judge_session(c_drive, runs)
-    # judge_session has printed each failure; its count joins ours.
-    checks.passed += passed
-    checks.failed += failed
+    try:
+        faults = judge_session(c_drive, runs)
+    except pytest.fail.Exception as broken:
+        checks.expect("the DOS session", [str(broken)])
+        return
+    for run, errors in zip(runs[1:], faults[1:]):
+        checks.expect(run.name, errors)
 
 
 def windows_package(checks, archive, version, usage, base):

@@ -13,20 +13,31 @@ Layout of a case: CASE/.keep (a hidden file, so CASE is never removed, as a
 drive root never is), CASE/sandbox/ (the random tree, where the arguments
 are drawn) and CASE/outside/ (what the tree's outward links point at).
 
-Usage: touched.py ZAPDIR [--seed N] [--cases N] [--case I]
+Hypothesis draws each case: every choice that builds the tree and the
+argument is one draw, so a failure shrinks to the smallest tree and simplest
+argument that still fail, and is printed with a blob that replays it
+(@reproduce_failure). The runs are derandomized, the same few hundred cases
+each time, and keep no example database (the profiles are in conftest.py);
+--hypothesis-profile=random draws others, --hypothesis-seed=N repeats a draw.
+
+Usage: pytest touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
 """
-import argparse
 import os
-import random
 import shutil
 import stat
 import subprocess
 import sys
 import tempfile
 
+import pytest
+from hypothesis import given
+from hypothesis import strategies as st
+
 LONGEST = 127
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import messages  # noqa: E402
+from conftest import program_path  # noqa: E402
+
 
 TOO_LONG = messages.PATH_TOO_LONG + "\n"
 NOT_VALID = messages.PATH_NOT_VALID % "" + "\n"
@@ -46,6 +57,29 @@ def is_plain(name, status):
 
 def is_read_only(status):
     return stat.S_ISREG(status.st_mode) and not status.st_mode & 0o222
+
+
+class Draws:
+    """The random choices of one case, each one a Hypothesis draw, so that
+    the shrinker takes every choice towards the first of its range: fewer
+    directories and entries, plain kinds, short names."""
+
+    def __init__(self, data):
+        self.data = data
+
+    def randint(self, low, high):
+        return self.data.draw(st.integers(low, high))
+
+    def choice(self, items):
+        return self.data.draw(st.sampled_from(list(items)))
+
+    def random(self):
+        """A roll whose first branch, the one it shrinks to, is the plainest."""
+        return self.data.draw(st.integers(0, 99)) / 100
+
+    def chance(self, probability):
+        """True with probability, shrinking to False."""
+        return self.data.draw(st.integers(0, 99)) >= 100 - round(probability * 100)
 
 
 class Tree:
@@ -127,7 +161,7 @@ class Tree:
 
 def separator(rng):
     sep = rng.choice("\\/")
-    return sep * 2 if rng.random() < 0.1 else sep
+    return sep * 2 if rng.chance(0.1) else sep
 
 
 def make_argument(rng, tree):
@@ -137,9 +171,9 @@ def make_argument(rng, tree):
     component climbs above the case directory, so nothing outside the case
     can be named."""
     cwd = rng.choice(tree.directories + [tree.case_dir])
-    tidy = rng.random() < 0.6
-    absolute = rng.random() < 0.45
-    other_drive = rng.random() < 0.05
+    tidy = not rng.chance(0.4)
+    absolute = rng.chance(0.45)
+    other_drive = rng.chance(0.05)
     if absolute:
         drive = "Q:" if other_drive else rng.choice(["Z:", "Z:", "Z:", "z:", ""])
         components = tree.case_dir.strip("/").split("/")
@@ -191,7 +225,7 @@ def make_argument(rng, tree):
     for i, component in enumerate(components):
         argument += (separator(rng) if i else "") + component
     # Arguments at the length limit and one past it.
-    if rng.random() < 0.1 and len(argument) < LONGEST:
+    if rng.chance(0.1) and len(argument) < LONGEST:
         argument += "P" * (rng.choice([LONGEST, LONGEST + 1]) - len(argument))
     return argument, cwd
 
@@ -371,41 +405,23 @@ def remove_case(case_dir):
     shutil.rmtree(case_dir)
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("zapdir")
-    parser.add_argument("--seed", type=int, default=1)
-    parser.add_argument("--cases", type=int, default=300)
-    parser.add_argument("--case", type=int, default=None, help="run only this case")
-    options = parser.parse_args()
-    seed = options.seed
-    zapdir = os.path.abspath(options.zapdir)
-    indices = [options.case] if options.case is not None else range(options.cases)
+@pytest.fixture(scope="module")
+def zapdir(pytestconfig):
+    return program_path(pytestconfig, "--zapdir")
 
+
+@pytest.fixture(scope="module")
+def cases():
     base = os.path.realpath(tempfile.mkdtemp(prefix="zapdir-touched-"))
-    passed = failed = 0
+    yield base
+    remove_case(base)
+
+
+@given(st.data())
+def test_touched(zapdir, cases, data):
+    case_dir = tempfile.mkdtemp(dir=cases)
     try:
-        for index in indices:
-            rng = random.Random("%d:%d" % (seed, index))
-            case_dir = os.path.join(base, "case%d" % index)
-            os.mkdir(case_dir)
-            argument, fixture, faults = check_case(zapdir, case_dir, rng)
-            if faults:
-                failed += 1
-                print("FAIL case %d (rerun: --seed %d --case %d): argument %r"
-                      % (index, seed, index, argument))
-                for fault in faults:
-                    print("  " + fault)
-                print(fixture)
-            else:
-                passed += 1
-            remove_case(case_dir)
+        argument, fixture, faults = check_case(zapdir, case_dir, Draws(data))
+        assert not faults, "argument %r\n%s\n%s" % (argument, "\n".join(faults), fixture)
     finally:
-        remove_case(base)
-    print("seed %d" % seed)
-    print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+        remove_case(case_dir)

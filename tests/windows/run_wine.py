@@ -8,7 +8,9 @@ directory, a full standard output and a removed current directory.
 Wine runs in a throw-away prefix made once per run. A Zapdir case whose table
 row has a tail is started by launch.exe with that raw command-line tail, so
 that the C runtime's own splitting is what is tested.
-Usage: run_wine.py WINDOWS_BUILD_DIR   (which holds zapdir.exe, telcwd.exe, launch.exe)
+Each case is a test of its own; the prefix is made once for those selected.
+Usage: pytest run_wine.py [--windows-build=DIR] [-k NAME]
+(DIR holds zapdir.exe, telcwd.exe and launch.exe)
 """
 import dataclasses
 import os
@@ -17,9 +19,12 @@ import subprocess
 import sys
 import tempfile
 
+import pytest
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from cases import CASES, split_entry  # noqa: E402
+from cases import CASES, FaultAsKnown, case_params, split_entry  # noqa: E402
+from conftest import program_path  # noqa: E402
 from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed  # noqa: E402
 from run_native import KEEP, listing, make_fixture, remove_sandbox, tree_faults  # noqa: E402
 from run_telcwd_native import CUT_LINE, limit_file_size  # noqa: E402
@@ -90,9 +95,8 @@ def check(run, status, output):
     return faults
 
 
-def run_zapdir_case(wine, programs, base, index, case):
-    root = os.path.join(base, "case%03d" % index)
-    os.makedirs(root)
+def run_zapdir_case(wine, programs, base, case):
+    root = tempfile.mkdtemp(prefix="case-", dir=base)
     open(os.path.join(root, KEEP), "w").close()
     make_fixture(root, case)
     before = listing(root)
@@ -111,16 +115,12 @@ def run_zapdir_case(wine, programs, base, index, case):
         run = wine.launch(programs["launch"], "", programs["zapdir"], case.tail, cwd)
     faults = check(run, case.status, crlf(fill(line) for line in case.output))
     faults += tree_faults(root, case, before)
-    known = case.xfail
-    if known is None:
-        return faults
-    if not faults:
-        return ["passes, though marked as failing (%s): remove the mark" % known.reason]
-    if check(run, known.status, crlf(fill(line) for line in known.output)) or \
-            tree_faults(root, dataclasses.replace(case, left=known.left), before):
-        return faults
-    print("XFAIL %s: %s" % (case.name, known.reason))
-    return []
+    if faults and case.xfail is not None:
+        status, output, left = case.xfail.kwargs["gives"]
+        if not (check(run, status, crlf(fill(line) for line in output))
+                or tree_faults(root, dataclasses.replace(case, left=left), before)):
+            raise FaultAsKnown(case.xfail.kwargs["reason"])
+    return faults
 
 
 @dataclasses.dataclass
@@ -182,155 +182,109 @@ DRIVE_CASES = [
 ]
 
 
-def drive_cases(wine, programs, base):
-    """Runs DRIVE_CASES: (name, faults) pairs. Drive C:'s own entries are
-    listed once before, so that each case sees only its own and that one
-    which any run took away is found."""
-    drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
-    drive_y = os.path.join(base, "drive_y")
-    os.symlink(drive_y, os.path.join(wine.env["WINEPREFIX"], "dosdevices", "y:"))
-    own = set(listing(drive_c))
-    folders = {"C:": drive_c, "Y:": drive_y}
-    host = os.path.join(base, "drives")
-    os.makedirs(host)
+class Drives:
+    """Drive C: (the prefix's drive_c) and a drive Y: of the runner's. Drive
+    C:'s own entries are listed once, so that each case sees only its own
+    and that one which any run took away is found."""
 
-    def entries():
-        found = ["C:/" + entry for entry in listing(drive_c) if entry not in own]
-        if os.path.isdir(drive_y):
-            found += ["Y:/" + entry for entry in listing(drive_y)]
+    def __init__(self, wine, base):
+        self.drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
+        self.drive_y = os.path.join(base, "drive_y")
+        os.symlink(self.drive_y, os.path.join(wine.env["WINEPREFIX"], "dosdevices", "y:"))
+        self.own = set(listing(self.drive_c))
+        self.folders = {"C:": self.drive_c, "Y:": self.drive_y}
+        self.host = os.path.join(base, "drives")
+        os.makedirs(self.host)
+
+    def entries(self):
+        found = ["C:/" + entry for entry in listing(self.drive_c) if entry not in self.own]
+        if os.path.isdir(self.drive_y):
+            found += ["Y:/" + entry for entry in listing(self.drive_y)]
         return sorted(found)
 
-    for case in DRIVE_CASES:
-        os.makedirs(drive_y)
+    def run(self, wine, programs, case):
+        """The faults of case, its drives made afresh and cleared afterwards."""
+        os.makedirs(self.drive_y)
+        try:
+            return self.faults(wine, programs, case)
+        finally:
+            for name in os.listdir(self.drive_c):
+                path = os.path.join(self.drive_c, name)
+                if name + "/" in self.own or name in self.own:
+                    continue
+                if os.path.isdir(path) and not os.path.islink(path):
+                    shutil.rmtree(path)
+                else:
+                    os.remove(path)
+            shutil.rmtree(self.drive_y, ignore_errors=True)
+
+    def faults(self, wine, programs, case):
+        drive_c = self.drive_c
         for entry in case.fixture:
             name, kind = split_entry(entry[3:])
-            path = os.path.join(folders[entry[:2]], name)
+            path = os.path.join(self.folders[entry[:2]], name)
             if path.endswith("/"):
                 os.makedirs(path)
             elif kind.startswith("l="):
                 os.symlink(kind[2:].replace("{drive_c}", drive_c), path)
             else:
                 open(path, "w").close()
-        before = entries()
+        before = self.entries()
         fill = windows_path(drive_c)
         run = wine.launch(programs["launch"], case.cwd, programs["zapdir"],
-                          case.tail.replace("{drive_c}", fill), host, case.env)
+                          case.tail.replace("{drive_c}", fill), self.host, case.env)
         faults = check(run, case.status,
                        crlf(line.replace("{drive_c}", fill) for line in case.output))
-        left = entries()
+        left = self.entries()
         expected = before if case.left is None else sorted(case.left)
         if left != expected:
             faults.append("left %s, expected %s" % (left, expected))
-        if not os.path.isdir(drive_y):
+        if not os.path.isdir(self.drive_y):
             faults.append("the folder behind Y:\\ is gone")
-        lost = own - set(listing(drive_c))
+        lost = self.own - set(listing(drive_c))
         if lost:
             faults.append("drive C:'s own entries are gone: %s" % sorted(lost)[:10])
-        yield case.name, faults
-        for name in os.listdir(drive_c):
-            path = os.path.join(drive_c, name)
-            if name + "/" in own or name in own:
-                continue
-            if os.path.isdir(path) and not os.path.islink(path):
-                shutil.rmtree(path)
-            else:
-                os.remove(path)
-        shutil.rmtree(drive_y, ignore_errors=True)
+        return faults
+
+
+# On a read-only file system Wine's DeleteFileW and RemoveDirectoryW report
+# success while the entry stays: the deletion and the removal must still
+# count as failed.
+READ_ONLY_RUNS = [("D1\\", 4, not_deleted("D1\\F.TXT")),
+                  ("D1\\EMPTY\\", 2, not_removed("D1\\EMPTY"))]
 
 
 def read_only_mount(wine, programs, base):
-    """On a read-only file system Wine's DeleteFileW and RemoveDirectoryW
-    report success while the entry stays: the deletion and the removal must
-    still count as failed. The mount is made in the host's own namespace,
-    where Wine's server, which does the deletion, sees it too, and is undone
-    whatever the runs do."""
-    name = "read-only mount"
-    if os.geteuid() != 0:
-        print("SKIP %s: only root may mount" % name)
-        return
+    """Runs READ_ONLY_RUNS on a read-only mount: the faults of each, by path.
+    The mount is made in the host's own namespace, where Wine's server, which
+    does the deletion, sees it too, and is undone whatever the runs do."""
     root = os.path.join(base, "read-only")
     mounted = os.path.join(root, "D1")
     os.makedirs(os.path.join(mounted, "EMPTY"))
     open(os.path.join(root, KEEP), "w").close()
     open(os.path.join(mounted, "F.TXT"), "w").close()
     before = listing(root)
-    runs = [("D1\\", 4, not_deleted("D1\\F.TXT")),
-            ("D1\\EMPTY\\", 2, not_removed("D1\\EMPTY"))]
     results = []
     mount = subprocess.run(["mount", "--bind", mounted, mounted], capture_output=True)
     if mount.returncode != 0:
-        yield name, ["mount --bind failed: %r" % mount.stderr[:300]]
-        return
+        pytest.fail("mount --bind failed: %r" % mount.stderr[:300], pytrace=False)
     try:
         mount = subprocess.run(["mount", "-o", "remount,ro,bind", mounted], capture_output=True)
         if mount.returncode != 0:
-            yield name, ["read-only remount failed: %r" % mount.stderr[:300]]
-            return
-        for path, _, _ in runs:
+            pytest.fail("read-only remount failed: %r" % mount.stderr[:300], pytrace=False)
+        for path, _, _ in READ_ONLY_RUNS:
             results.append(wine.run(programs["zapdir"], [path], root))
     finally:
         umount = subprocess.run(["umount", mounted], capture_output=True)
         if umount.returncode != 0:
             subprocess.run(["umount", "-l", mounted], capture_output=True)
     left = listing(root)
-    for (path, status, output), run in zip(runs, results):
-        faults = check(run, status, crlf(output))
+    faults = {}
+    for (path, status, output), run in zip(READ_ONLY_RUNS, results):
+        faults[path] = check(run, status, crlf(output))
         if left != before:
-            faults.append("left %s, expected %s" % (left, before))
-        yield "%s, %s" % (name, path), faults
-
-
-def telcwd_cases(wine, programs, base):
-    """Telcwd's table, then the Windows-only cases: (name, faults) pairs."""
-    telcwd = programs["telcwd"]
-    root = os.path.join(base, "telcwd")
-    dos_root = windows_path(root)
-    for case in TELCWD_CASES:
-        if case.only not in WANTED:
-            continue
-        directory = os.path.join(root, case.cwd)
-        os.makedirs(directory, exist_ok=True)
-        run = wine.run(telcwd, case.args, directory)
-        yield case.name, check(run, 0, crlf([case.line.replace("{root}", dos_root)]))
-
-    yield "host root", check(wine.run(telcwd, [], "/"), 0, crlf(["Telcwd: Z:\\"]))
-
-    # A drive of Wine's own, entered in lower case, is printed in upper case.
-    run = wine.launch(programs["launch"], "c:\\windows", telcwd, "", root)
-    yield "drive C:", check(run, 0, crlf(["Telcwd: C:\\windows"]))
-
-    # A UNC directory has no drive letter, and none is made up.
-    os.makedirs(os.path.join(root, "SHARED", "D1"))
-    wine.unc_share("server", "share", os.path.join(root, "SHARED"))
-    run = wine.launch(programs["launch"], "\\\\server\\share\\D1", telcwd, "", root)
-    yield "UNC current directory", check(
-        run, 1, crlf([DIRECTORY_UNKNOWN]))
-
-    # A line that was not written is never reported as success: nothing that
-    # reaches /dev/full can be read back, a file that takes only the line's
-    # first bytes can.
-    with open("/dev/full", "wb") as full:
-        run = subprocess.run(["wine", telcwd], cwd=root, env=wine.env, stdout=full,
-                             stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
-    yield "full standard output", check(run, 2, None)
-    cut = os.path.join(root, "CUT.TXT")
-    with open(cut, "wb") as out:
-        run = subprocess.run(["wine", telcwd], cwd=root, env=wine.env, stdout=out,
-                             stderr=subprocess.PIPE, preexec_fn=limit_file_size,
-                             timeout=RUN_TIMEOUT)
-    with open(cut, "rb") as out:
-        run.stdout = out.read()
-    yield "standard output full after %d bytes" % len(CUT_LINE), check(run, 2, CUT_LINE)
-
-    # A directory removed while in use has no name to print.
-    gone = os.path.join(root, "GONE")
-    os.mkdir(gone)
-    run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec wine "$2"', "sh", gone, telcwd],
-                         env=wine.env, capture_output=True, timeout=RUN_TIMEOUT)
-    # The shell that the wine command is complains of the directory itself.
-    run.stderr = run.stderr.replace(b"sh: 0: getcwd() failed: No such file or directory\n", b"")
-    yield "removed current directory", check(
-        run, 1, crlf([DIRECTORY_UNKNOWN]))
+            faults[path].append("left %s, expected %s" % (left, before))
+    return faults
 
 
 def missing():
@@ -348,51 +302,137 @@ def missing():
     return "Windows tests cannot run: missing %s. Install with: %s" % ("; ".join(lacks), INSTALL)
 
 
-def main():
-    build = os.path.abspath(sys.argv[1])
-    programs = {name: os.path.join(build, name + ".exe") for name in ("zapdir", "telcwd", "launch")}
+@pytest.fixture(scope="session")
+def programs(pytestconfig):
+    build = program_path(pytestconfig, "--windows-build")
+    found = {name: os.path.join(build, name + ".exe") for name in ("zapdir", "telcwd", "launch")}
     reason = missing()
-    absent = [path for path in programs.values() if not os.path.exists(path)]
+    absent = [path for path in found.values() if not os.path.exists(path)]
     if reason is None and absent:
         reason = "Windows tests cannot run: not built: %s" % ", ".join(absent)
     if reason is not None:
-        print("FAIL " + reason)
-        print("0 passed, 1 failed")
-        return 1
+        pytest.fail(reason, pytrace=False)
+    return found
 
-    base = tempfile.mkdtemp(prefix="zapdir-wine-")
-    passed = failed = 0
-    wine = None
+
+@pytest.fixture(scope="session")
+def base():
+    path = tempfile.mkdtemp(prefix="zapdir-wine-")
+    yield path
+    remove_sandbox(path)
+
+
+@pytest.fixture(scope="session")
+def wine(programs, base):
+    """The throw-away prefix, made once for every selected case."""
     try:
-        try:
-            wine = Wine(base)
-        except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
-            print("FAIL Wine cannot start (%s). Install with: %s" % (error, INSTALL))
-            failed += 1
-            return 1
-        results = []
-        try:
-            for index, case in enumerate(CASES):
-                if case.only in WANTED:
-                    results.append((case.name, run_zapdir_case(wine, programs, base, index, case)))
-            results += read_only_mount(wine, programs, base)
-            results += drive_cases(wine, programs, base)
-            results += telcwd_cases(wine, programs, base)
-        except subprocess.TimeoutExpired as error:
-            results.append(("the run after the last one", ["hung, and ended the run: %s" % error]))
-        for name, faults in results:
-            if faults:
-                failed += 1
-                print("FAIL %s: %s" % (name, "; ".join(faults)))
-            else:
-                passed += 1
-    finally:
-        if wine is not None:
-            wine.stop()
-        remove_sandbox(base)
-        print("%d passed, %d failed" % (passed, failed))
-    return 1 if failed else 0
+        prefix = Wine(base)
+    except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
+        pytest.fail("Wine cannot start (%s). Install with: %s" % (error, INSTALL), pytrace=False)
+    yield prefix
+    prefix.stop()
 
 
-if __name__ == "__main__":
-    sys.exit(main())
+@pytest.mark.parametrize("case", case_params(CASES, ("host", "windows")))
+def test_zapdir_case(wine, programs, base, case):
+    faults = run_zapdir_case(wine, programs, base, case)
+    assert not faults, "; ".join(faults)
+
+
+@pytest.fixture(scope="session")
+def read_only_faults(wine, programs, base):
+    if os.geteuid() != 0:
+        pytest.skip("only root may mount")
+    return read_only_mount(wine, programs, base)
+
+
+@pytest.mark.parametrize("path", [path for path, _, _ in READ_ONLY_RUNS])
+def test_read_only_mount(read_only_faults, path):
+    assert not read_only_faults[path], "; ".join(read_only_faults[path])
+
+
+@pytest.fixture(scope="session")
+def drives(wine, base):
+    return Drives(wine, base)
+
+
+@pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in DRIVE_CASES])
+def test_drive_case(wine, programs, drives, case):
+    faults = drives.run(wine, programs, case)
+    assert not faults, "; ".join(faults)
+
+
+@pytest.fixture(scope="session")
+def telcwd_root(base):
+    """Telcwd's drive root and its Windows name, short enough that the
+    table's longest directory stays within Wine's limits."""
+    root = os.path.join(base, "telcwd")
+    os.makedirs(root)
+    return root, windows_path(root)
+
+
+def expect(run, status, output):
+    faults = check(run, status, output)
+    assert not faults, "; ".join(faults)
+
+
+@pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in TELCWD_CASES
+                                  if case.only in WANTED])
+def test_telcwd_case(wine, programs, telcwd_root, case):
+    root, dos_root = telcwd_root
+    directory = os.path.join(root, case.cwd)
+    os.makedirs(directory, exist_ok=True)
+    expect(wine.run(programs["telcwd"], case.args, directory), 0,
+           crlf([case.line.replace("{root}", dos_root)]))
+
+
+def test_telcwd_host_root(wine, programs):
+    expect(wine.run(programs["telcwd"], [], "/"), 0, crlf(["Telcwd: Z:\\"]))
+
+
+def test_telcwd_drive_c(wine, programs, telcwd_root):
+    """A drive of Wine's own, entered in lower case, is printed in upper case."""
+    run = wine.launch(programs["launch"], "c:\\windows", programs["telcwd"], "", telcwd_root[0])
+    expect(run, 0, crlf(["Telcwd: C:\\windows"]))
+
+
+def test_telcwd_unc_current_directory(wine, programs, telcwd_root):
+    """A UNC directory has no drive letter, and none is made up."""
+    root = telcwd_root[0]
+    os.makedirs(os.path.join(root, "SHARED", "D1"))
+    wine.unc_share("server", "share", os.path.join(root, "SHARED"))
+    run = wine.launch(programs["launch"], "\\\\server\\share\\D1", programs["telcwd"], "", root)
+    expect(run, 1, crlf([DIRECTORY_UNKNOWN]))
+
+
+# A line that was not written is never reported as success: nothing that
+# reaches /dev/full can be read back, a file that takes only the line's first
+# bytes can.
+def test_telcwd_full_standard_output(wine, programs, telcwd_root):
+    with open("/dev/full", "wb") as full:
+        run = subprocess.run(["wine", programs["telcwd"]], cwd=telcwd_root[0], env=wine.env,
+                             stdout=full, stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+    expect(run, 2, None)
+
+
+def test_telcwd_standard_output_full_after_8_bytes(wine, programs, telcwd_root):
+    cut = os.path.join(telcwd_root[0], "CUT.TXT")
+    with open(cut, "wb") as out:
+        run = subprocess.run(["wine", programs["telcwd"]], cwd=telcwd_root[0], env=wine.env,
+                             stdout=out, stderr=subprocess.PIPE, preexec_fn=limit_file_size,
+                             timeout=RUN_TIMEOUT)
+    with open(cut, "rb") as out:
+        run.stdout = out.read()
+    expect(run, 2, CUT_LINE)
+
+
+def test_telcwd_removed_current_directory(wine, programs, telcwd_root):
+    """A directory removed while in use has no name to print."""
+    gone = os.path.join(telcwd_root[0], "GONE")
+    os.mkdir(gone)
+    run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && exec wine "$2"', "sh", gone,
+                          programs["telcwd"]], env=wine.env, capture_output=True,
+                         timeout=RUN_TIMEOUT)
+    # The shell that the wine command is complains of the directory itself.
+    run.stderr = run.stderr.replace(b"sh: 0: getcwd() failed: No such file or directory\n", b"")
+    expect(run, 1, crlf([DIRECTORY_UNKNOWN]))

@@ -1,0 +1,73 @@
+"""The programs each suite runs, given on the command line; ctest gives them
+all. Run by hand, each defaults to the test build's (build-test/, or the
+folder that --build names), so that one case reruns with only -k:
+
+    /usr/bin/python3 -m pytest tests/run_native.py -k "read-only and absolute"
+"""
+import os
+import shlex
+
+import pytest
+
+try:
+    from hypothesis import HealthCheck, settings
+except ImportError:
+    # Only the property test needs Hypothesis, and its ctest test says so.
+    settings = None
+
+if settings is not None:
+    # The property test's draws: the same cases on every run unless the
+    # random profile is asked for, and no example database, which would
+    # otherwise be written into the source tree.
+    for profile, derandomize in (("derandomized", True), ("random", False)):
+        settings.register_profile(
+            profile, max_examples=300, derandomize=derandomize, database=None, deadline=None,
+            print_blob=True,
+            suppress_health_check=[HealthCheck.too_slow, HealthCheck.function_scoped_fixture])
+    settings.load_profile("derandomized")
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# Option, what it names, and where the test build keeps it.
+PROGRAMS = [
+    ("--zapdir", "the native Zapdir", "zapdir"),
+    ("--telcwd", "the native Telcwd", "telcwd"),
+    ("--zapdir-static", "a Zapdir that needs no libraries, for the chroot", "tests/host/zapdir_static"),
+    ("--dos-exe", "the DOS program a DOS suite runs", None),
+    ("--dos-map", "its link map", None),
+    ("--windows-build", "the folder of zapdir.exe, telcwd.exe and launch.exe", "windows"),
+]
+
+
+def pytest_addoption(parser):
+    group = parser.getgroup("zapdir", "the programs under test")
+    group.addoption("--build", default=os.path.join(ROOT, "build-test"),
+                    help="the build folder that the defaults below come from")
+    for option, meaning, _ in PROGRAMS:
+        group.addoption(option, help=meaning)
+    group.addoption("--emulator", default="",
+                    help="the command that runs a cross-compiled native program "
+                         "(qemu-aarch64 -L /usr/aarch64-linux-gnu)")
+    group.addoption("--package-version", help="the version the packages carry")
+
+
+def program_path(config, option, default=None):
+    """The absolute path that option names, or its default (a path in the
+    build folder), which a suite may give for an option that has none."""
+    value = config.getoption(option)
+    if value is None:
+        default = default or dict((o, d) for o, _, d in PROGRAMS).get(option)
+        if default is None:
+            pytest.fail("%s is needed: the path of %s" % (
+                option, dict((o, m) for o, m, _ in PROGRAMS)[option]), pytrace=False)
+        value = os.path.join(config.getoption("--build"), default)
+    return os.path.abspath(value)
+
+
+def emulator(config):
+    return shlex.split(config.getoption("--emulator"))
+
+
+@pytest.fixture(scope="session")
+def build_dir(pytestconfig):
+    return os.path.abspath(pytestconfig.getoption("--build"))

@@ -9,36 +9,11 @@
 // the child's errorlevel, or 255 when a call of its own fails.
     .code16
     .arch i8086
+    .include "child.inc"
     .text
     .globl  _start
 _start:
-    // 4Ah: ES = PSP, BX = paragraphs kept, here the 64 KiB a .COM needs, so
-    // that 4Bh finds memory for the child. Returns carry on failure.
-    mov     $0x1000, %bx
-    mov     $0x4a, %ah
-    int     $0x21
-    jc      failed
-
-    mov     $0x81, %si
-    mov     $output_name, %di
-    call    copy_word
-    mov     $child_name, %di
-    call    copy_word
-    // What is left of the tail, from the blank before it, is the child's.
-    mov     $child_tail + 1, %di
-    xor     %cx, %cx
-copy_tail:
-    lodsb
-    stosb
-    cmp     $'\r', %al
-    je      tail_copied
-    inc     %cx
-    jmp     copy_tail
-tail_copied:
-    mov     %cl, child_tail
-    mov     %cs, tail_segment
-    mov     %cs, fcb1_segment
-    mov     %cs, fcb2_segment
+    child_command_line output_name, tail
 
     // 3521h: returns ES:BX = the int 21h handler.
     mov     $0x3521, %ax
@@ -53,21 +28,8 @@ tail_copied:
     mov     $count_call, %dx
     int     $0x21
 
-    // 4B00h: DS:DX = program, ES:BX = parameter block. Returns carry on
-    // failure; DOS 2 keeps no register but CS:IP, so SS:SP and DS are set
-    // again from CS. Pushing the flags before the far call makes the frame
-    // an int would.
-    mov     %sp, saved_stack
-    mov     $0x4b00, %ax
-    mov     $child_name, %dx
-    mov     $parameters, %bx
-    pushf
-    lcall   *previous
-    mov     %cs, %bx
-    mov     %bx, %ds
-    mov     %bx, %es
-    mov     %bx, %ss
-    mov     saved_stack, %sp
+    // The child's calls come through the hook, this one goes past it.
+    child_exec previous
     // The hook comes out whether the child ran or not: its code goes when
     // this program ends. 2521h: DS:DX = the previous handler.
     pushf
@@ -126,44 +88,12 @@ count_call:
     popf
     ljmp    *%cs:previous
 
-// SI = text, DI = buffer. Copies the word that starts after any blanks at SI,
-// NUL-terminated, and leaves SI at the blank or CR after it. Changes AL.
-copy_word:
-    lodsb
-    cmp     $' ', %al
-    je      copy_word
-copy_character:
-    cmp     $' ', %al
-    je      word_copied
-    cmp     $'\r', %al
-    je      word_copied
-    stosb
-    lodsb
-    jmp     copy_character
-word_copied:
-    dec     %si
-    movb    $0, (%di)
-    ret
-
-// The parameter block of 4B00h: environment (0: the parent's), then far
-// pointers to the command tail and to the two FCBs, the parent's own.
-parameters:
-    .word   0
-    .word   child_tail
-tail_segment:
-    .word   0
-    .word   0x5c
-fcb1_segment:
-    .word   0
-    .word   0x6c
-fcb2_segment:
-    .word   0
+    child_copy_word
+    child_parameters
 
 // The previous int 21h handler, offset then segment.
 previous:
     .word   0, 0
-saved_stack:
-    .word   0
 // What OUTPUT receives: the child's 4Dh word, then the counters.
 child_status:
     .word   0
@@ -172,7 +102,4 @@ counters:
 counters_end:
 output_name:
     .fill   128, 1, 0
-child_name:
-    .fill   128, 1, 0
-child_tail:
-    .fill   128, 1, 0
+    child_buffers

@@ -21,6 +21,8 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
+# Where child.inc is, the code COUNT.COM shares with the DOS tests' programs.
+CHILD_INCLUDE = os.path.join(SOURCE, "tests", "dos")
 
 # Each tool and the Debian package that has it.
 TOOLS = {"dosbox": "dosbox", "mkfs.fat": "dosfstools", "mmd": "mtools", "mcopy": "mtools",
@@ -80,9 +82,9 @@ def build_zapdir(build_dir):
 
 def assemble(source, target):
     """A .COM from a 16-bit GNU as source, linked at 100h, as the DOS tests
-    assemble theirs."""
+    assemble theirs; it shares their child.inc."""
     obj = target + ".o"
-    subprocess.run(["as", "--32", "-o", obj, source], check=True)
+    subprocess.run(["as", "--32", "-I", CHILD_INCLUDE, "-o", obj, source], check=True)
     subprocess.run(["ld", "-m", "elf_i386", "-Ttext", "0x100", "--oformat", "binary",
                     "-e", "_start", "-o", target, obj], check=True)
     os.remove(obj)

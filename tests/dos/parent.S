@@ -9,36 +9,11 @@
 // errorlevel, or 255 when a call fails.
     .code16
     .arch i8086
+    .include "child.inc"
     .text
     .globl  _start
 _start:
-    // 4Ah: ES = PSP, BX = paragraphs kept, here the 64 KiB a .COM needs, so
-    // that 4Bh finds memory for the child. Returns carry on failure.
-    mov     $0x1000, %bx
-    mov     $0x4a, %ah
-    int     $0x21
-    jc      failed
-
-    mov     $0x81, %si
-    mov     $output_name, %di
-    call    copy_word
-    mov     $child_name, %di
-    call    copy_word
-    // What is left of the tail, from the blank before it, is the child's.
-    mov     $child_tail + 1, %di
-    xor     %cx, %cx
-copy_tail:
-    lodsb
-    stosb
-    cmp     $'\r', %al
-    je      tail_copied
-    inc     %cx
-    jmp     copy_tail
-tail_copied:
-    mov     %cl, child_tail
-    mov     %cs, tail_segment
-    mov     %cs, fcb1_segment
-    mov     %cs, fcb2_segment
+    child_command_line output_name, tail
 
     // The name "-" is the word '-', NUL.
     cmpw    $'-', output_name
@@ -105,55 +80,15 @@ failed:
     mov     $0x4cff, %ax
     int     $0x21
 
-// 4B00h: DS:DX = program, ES:BX = parameter block. Returns carry on
-// failure; DOS 2 keeps no register but CS:IP, so SS:SP and DS are set again
-// from CS. Ends the parent with 255 when the child cannot run.
+// Runs CHILD with TAIL and ends the parent with 255 when it cannot run.
+// Changes every register but CS, DS, ES, SS and SP.
 run_child:
-    mov     %sp, saved_stack
-    mov     $0x4b00, %ax
-    mov     $child_name, %dx
-    mov     $parameters, %bx
-    int     $0x21
-    mov     %cs, %bx
-    mov     %bx, %ds
-    mov     %bx, %es
-    mov     %bx, %ss
-    mov     saved_stack, %sp
+    child_exec
     jc      failed
     ret
 
-// SI = text, DI = buffer. Copies the word that starts after any blanks at SI,
-// NUL-terminated, and leaves SI at the blank or CR after it. Changes AL.
-copy_word:
-    lodsb
-    cmp     $' ', %al
-    je      copy_word
-copy_character:
-    cmp     $' ', %al
-    je      word_copied
-    cmp     $'\r', %al
-    je      word_copied
-    stosb
-    lodsb
-    jmp     copy_character
-word_copied:
-    dec     %si
-    movb    $0, (%di)
-    ret
-
-// The parameter block of 4B00h: environment (0: the parent's), then far
-// pointers to the command tail and to the two FCBs, the parent's own.
-parameters:
-    .word   0
-    .word   child_tail
-tail_segment:
-    .word   0
-    .word   0x5c
-fcb1_segment:
-    .word   0
-    .word   0x6c
-fcb2_segment:
-    .word   0
+    child_copy_word
+    child_parameters
 
 hundred_bytes:
     .fill   100, 1, 'P'
@@ -161,11 +96,6 @@ output_handle:
     .word   0
 saved_output:
     .word   0
-saved_stack:
-    .word   0
 output_name:
     .fill   128, 1, 0
-child_name:
-    .fill   128, 1, 0
-child_tail:
-    .fill   128, 1, 0
+    child_buffers

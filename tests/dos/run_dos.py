@@ -388,9 +388,10 @@ def program_line(program, output, tail, redirection="first"):
 
 def assemble(source, target):
     """Assembles one of the test's own .COM programs (a 16-bit source, linked
-    at 100h) into target."""
+    at 100h) into target. Their shared code, child.inc, is found beside them."""
     obj = target + ".o"
-    subprocess.run(["as", "--32", "-o", obj, os.path.join(HERE, source)], check=True)
+    subprocess.run(["as", "--32", "-I", HERE, "-o", obj, os.path.join(HERE, source)],
+                   check=True)
     subprocess.run(["ld", "-m", "elf_i386", "-Ttext", "0x100", "--oformat", "binary",
                     "-e", "_start", "-o", target, obj], check=True)
     os.remove(obj)

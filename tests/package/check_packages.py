@@ -14,18 +14,20 @@
 - ZAPDIR.ZIP follows FreeDOS's rules: the LSM's fields, the folders, 8.3
   upper-case names, text in CR LF, no entry with a data descriptor; its
   BIN\\ZAPDIR.EXE and BIN\\TELCWD.EXE run under the DOS emulator from the
-  unpacked package, after a known probe.
+  unpacked package, after a known probe, in one session of the runs selected.
 - The Windows zip holds the programs, their manuals and CR LF text, and its zapdir.exe /?
   prints the usage text under Wine.
 The version and the usage text are what the native build itself prints.
-Usage: check_packages.py BUILD_DIR VERSION [--emulator="COMMAND ARG..."]
-(--emulator: the command that runs arm64 programs, such as
-qemu-aarch64 -L /usr/aarch64-linux-gnu)
+Each check is a test; the packages are built once, for those selected.
+Usage: pytest check_packages.py [--build=DIR] [--package-version=VERSION]
+                                [--zapdir=ZAPDIR] [--emulator="COMMAND ARG..."] [-k NAME]
+(the version defaults to the build's own; --emulator: the command that runs
+arm64 programs, such as qemu-aarch64 -L /usr/aarch64-linux-gnu, without which
+the arm64 package is not checked)
 """
 import io
 import os
 import re
-import shlex
 import shutil
 import subprocess
 import sys
@@ -33,13 +35,15 @@ import tarfile
 import tempfile
 import zipfile
 
+import pytest
+
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, ".."))
 sys.path.insert(0, os.path.join(HERE, "..", "dos"))
 sys.path.insert(0, os.path.join(HERE, "..", "windows"))
-import pytest  # noqa: E402
-from run_dos import (MARKER, Run, judge_session, make_folder, run_session,  # noqa: E402
-                     start_session, status_lines)
-from run_wine import Wine, check, crlf  # noqa: E402
+from conftest import emulator, program_path  # noqa: E402
+from run_dos import Row, Run, make_folder, row_params, session_faults  # noqa: E402
+from run_wine import Wine, check  # noqa: E402
 
 PACKAGE = "zapdir-telcwd"
 TOOLS = {"dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev", "file": "file", "lintian": "lintian",
@@ -65,26 +69,7 @@ EIGHT_THREE = re.compile(r"^[A-Z0-9_\-]{1,8}(\.[A-Z0-9_\-]{1,3})?$")
 DATA_DESCRIPTOR = 0x08
 WINDOWS_FILES = ["LICENSE.txt", "README.txt", "telcwd.exe", "telcwd.txt", "zapdir.exe",
                  "zapdir.txt"]
-
-
-class Checks:
-    """Counts passes and failures, and prints each failure."""
-
-    def __init__(self):
-        self.passed = self.failed = 0
-
-    def expect(self, name, faults):
-        if faults:
-            self.failed += 1
-            print("FAIL: %s: %s" % (name, "; ".join(faults)))
-        else:
-            self.passed += 1
-
-
-def fail_setup(message):
-    print("FAIL: " + message)
-    print("0 passed, 1 failed")
-    sys.exit(1)
+ARCHITECTURES = ["amd64", "arm64"]
 
 
 def run(command, **options):
@@ -103,16 +88,95 @@ def crlf_faults(name, data):
     return ["%s has %d line ends that are not CR LF" % (name, lone)] if lone else []
 
 
-def manual_pages(checks, build):
-    for page in ("zapdir", "telcwd"):
-        path = os.path.join(build, "man", page + ".1")
-        checks.expect("mandoc -Tlint %s.1" % page, silent(run(["mandoc", "-Tlint", path])))
-        checks.expect("groff -ww -z -man %s.1" % page,
-                      silent(run(["groff", "-ww", "-z", "-man", path])))
+def no_faults(faults):
+    assert not faults, "; ".join(faults)
 
 
-def debian_contents(checks, deb, version, architecture):
-    """The files, modes, owners and fields of a Debian package, and lintian's word."""
+@pytest.fixture(scope="session")
+def tools():
+    missing = sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
+    if missing:
+        pytest.fail("the packaging test needs the Debian package(s) %s: apt-get install %s, "
+                    "then reconfigure" % (", ".join(missing), " ".join(missing)), pytrace=False)
+
+
+@pytest.fixture(scope="session")
+def version(pytestconfig, build_dir):
+    """The version the packages carry: as given, or the build's own."""
+    given = pytestconfig.getoption("--package-version")
+    if given:
+        return given
+    try:
+        with open(os.path.join(build_dir, "CMakeCache.txt")) as cache:
+            for line in cache:
+                if line.startswith("CMAKE_PROJECT_VERSION:"):
+                    return line.split("=", 1)[1].strip()
+    except FileNotFoundError:
+        pass
+    pytest.fail("--package-version is needed: %s names no version" % build_dir, pytrace=False)
+
+
+@pytest.fixture(scope="session")
+def arm64_emulator(pytestconfig):
+    return emulator(pytestconfig)
+
+
+@pytest.fixture(scope="session")
+def packages(tools, build_dir, version, arm64_emulator):
+    """The packages' paths, each built afresh."""
+    packages = {"deb": os.path.join(build_dir, "%s_%s_amd64.deb" % (PACKAGE, version)),
+                "dos": os.path.join(build_dir, "ZAPDIR.ZIP"),
+                "windows": os.path.join(build_dir, "%s-%s-win64.zip" % (PACKAGE, version))}
+    if arm64_emulator:
+        packages["arm64"] = os.path.join(build_dir, "%s_%s_arm64.deb" % (PACKAGE, version))
+    for path in packages.values():
+        if os.path.exists(path):
+            os.remove(path)
+    made = run(["cmake", "--build", build_dir, "--target", "packages"])
+    absent = [os.path.basename(path) for path in packages.values() if not os.path.exists(path)]
+    if made.returncode != 0 or absent:
+        print(made.stdout[-3000:] + made.stderr[-3000:])
+        pytest.fail("the packages were not all built (missing: %s); the configure step names "
+                    "the tool each lacks" % (", ".join(absent) or "none"), pytrace=False)
+    return packages
+
+
+@pytest.fixture(scope="session")
+def usage(pytestconfig):
+    return subprocess.run([program_path(pytestconfig, "--zapdir"), "/?"],
+                          capture_output=True).stdout
+
+
+@pytest.fixture(scope="session")
+def base():
+    with tempfile.TemporaryDirectory(prefix="zapdir-package-") as path:
+        yield path
+
+
+@pytest.mark.parametrize("checker, page", [
+    pytest.param(checker, page, id="%s %s.1" % (" ".join(checker), page))
+    for checker in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man"])
+    for page in ("zapdir", "telcwd")])
+def test_manual_page(tools, build_dir, checker, page):
+    no_faults(silent(run(checker + [os.path.join(build_dir, "man", page + ".1")])))
+
+
+@pytest.fixture(scope="session")
+def debs(packages):
+    """The Debian package of each architecture; arm64's only with its emulator."""
+    def deb(architecture):
+        key = "deb" if architecture == "amd64" else architecture
+        if key not in packages:
+            pytest.skip("no --emulator: the arm64 package is checked only where its "
+                        "programs can run")
+        return packages[key]
+    return deb
+
+
+@pytest.mark.parametrize("architecture", ARCHITECTURES)
+def test_debian_contents(debs, version, architecture):
+    """The files, modes, owners and fields of a Debian package."""
+    deb = debs(architecture)
     members = {}
     tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True, check=True)
     with tarfile.open(fileobj=io.BytesIO(tar.stdout)) as contents:
@@ -132,16 +196,20 @@ def debian_contents(checks, deb, version, architecture):
                         r"Depends: libc6(:%s)? \(>= [0-9.]+\)\n"
                         % (PACKAGE, re.escape(version), architecture, architecture), fields):
         faults.append("control fields %r" % fields)
-    checks.expect("Debian package contents (%s)" % architecture, faults)
+    no_faults(faults)
 
-    lint = run(LINTIAN + [deb])
+
+@pytest.mark.parametrize("architecture", ARCHITECTURES)
+def test_lintian(debs, architecture):
+    lint = run(LINTIAN + [debs(architecture)])
     lint.stderr = "\n".join(line for line in lint.stderr.splitlines() if line != LINTIAN_AS_ROOT)
-    checks.expect("lintian (%s)" % architecture, silent(lint))
+    no_faults(silent(lint))
 
 
-def debian_package(checks, deb, version, usage, base):
-    debian_contents(checks, deb, version, "amd64")
-
+@pytest.fixture(scope="session")
+def dpkg_root(packages, base):
+    """A scratch dpkg root with the amd64 package installed: its folder, its
+    records' folder, the dpkg command for it and the installation's result."""
     root = os.path.join(base, "dpkg-root")
     admin = os.path.join(root, "var", "lib", "dpkg")
     for folder in ("info", "updates", "triggers"):
@@ -150,57 +218,97 @@ def debian_package(checks, deb, version, usage, base):
         open(os.path.join(admin, record), "w").close()
     dpkg = ["dpkg", "--root=" + root, "--log=/dev/null", "--force-not-root"]
     # The scratch root has no libc6 of its own; the programs use the machine's.
-    install = run(dpkg + ["--force-depends", "-i", deb])
-    checks.expect("dpkg -i into a scratch root",
-                  [] if install.returncode == 0 else ["exit status %d: %s" % (
-                      install.returncode, install.stderr[-400:])])
-    if install.returncode == 0:
-        program_runs(checks, os.path.join(root, "usr", "bin"), version, usage, base)
+    return root, admin, dpkg, run(dpkg + ["--force-depends", "-i", packages["deb"]])
+
+
+def test_dpkg_install(dpkg_root):
+    install = dpkg_root[3]
+    assert install.returncode == 0, "exit status %d: %s" % (install.returncode,
+                                                            install.stderr[-400:])
+
+
+@pytest.fixture(scope="session")
+def arm64_root(debs, base):
+    root = os.path.join(base, "arm64-root")
+    return root, run(["dpkg-deb", "-x", debs("arm64"), root])
+
+
+def test_dpkg_deb_unpacks_arm64(arm64_root):
+    unpacked = arm64_root[1]
+    assert unpacked.returncode == 0, "exit status %d: %s" % (unpacked.returncode,
+                                                             unpacked.stderr[-400:])
+
+
+def installed(request, architecture):
+    """The folder of the installed programs of an architecture, and the
+    emulator they run under: the test's own request takes the fixture that
+    installs them."""
+    if architecture == "amd64":
+        root, _, _, result = request.getfixturevalue("dpkg_root")
+        prefix = []
+    else:
+        root, result = request.getfixturevalue("arm64_root")
+        prefix = request.getfixturevalue("arm64_emulator")
+    if result.returncode != 0:
+        pytest.fail("the %s package did not install" % architecture, pytrace=False)
+    return os.path.join(root, "usr", "bin"), prefix
+
+
+def clears_and_removes(zapdir, telcwd, tree, version, usage):
+    result = subprocess.run(zapdir + ["OUTER/INNER/"], cwd=tree, capture_output=True)
+    faults = ["status %d, expected 3" % result.returncode] if result.returncode != 3 else []
+    faults += ["output %r" % result.stdout] if result.stdout else []
+    return faults + (["left %r" % os.listdir(tree)] if os.listdir(tree) else [])
+
+
+def prints_version(zapdir, telcwd, tree, version, usage):
+    return check(subprocess.run(zapdir + ["--version"], capture_output=True), 0,
+                 b"Zapdir %s\n" % version.encode())
+
+
+def prints_usage(zapdir, telcwd, tree, version, usage):
+    return check(subprocess.run(zapdir + ["/?"], capture_output=True), 0, usage)
+
+
+def names_directory(zapdir, telcwd, tree, version, usage):
+    return check(subprocess.run(telcwd, cwd=tree, capture_output=True), 0,
+                 ("Telcwd: Z:%s\n" % tree.replace("/", "\\")).encode())
+
+
+@pytest.mark.parametrize("program_run, architecture", [
+    pytest.param(program_run, architecture, id="installed %s (%s)" % (name, architecture))
+    for name, program_run in (("zapdir clears and removes a path", clears_and_removes),
+                              ("zapdir --version", prints_version),
+                              ("zapdir /?", prints_usage),
+                              ("telcwd", names_directory))
+    for architecture in ARCHITECTURES])
+def test_installed_program(request, base, version, usage, program_run, architecture):
+    """The installed programs at work on a small tree of their own, the arm64
+    ones under the emulator."""
+    bin_dir, prefix = installed(request, architecture)
+    tree = tempfile.mkdtemp(prefix="tree-", dir=base)
+    os.makedirs(os.path.join(tree, "OUTER", "INNER"))
+    open(os.path.join(tree, "OUTER", "INNER", "FILE.TXT"), "w").close()
+    zapdir = prefix + [os.path.join(bin_dir, "zapdir")]
+    telcwd = prefix + [os.path.join(bin_dir, "telcwd")]
+    try:
+        no_faults(program_run(zapdir, telcwd, tree, version, usage))
+    finally:
+        shutil.rmtree(tree)
+
+
+def test_dpkg_purge_leaves_nothing(dpkg_root):
+    """Runs after the installed programs', which it takes away."""
+    root, admin, dpkg, _ = dpkg_root
     purge = run(dpkg + ["-P", PACKAGE])
     left = sorted(name for name in (os.path.relpath(os.path.join(top, entry), root)
                                     for top, folders, names in os.walk(root)
                                     for entry in folders + names)
                   if name not in ("var", "var/lib") and not name.startswith("var/lib/dpkg"))
     records = [name for name in os.listdir(os.path.join(admin, "info")) if name.startswith(PACKAGE)]
-    checks.expect("dpkg -P leaves nothing",
-                  (["exit status %d" % purge.returncode] if purge.returncode else []) +
-                  (["left %r" % left] if left else []) +
-                  (["left records %r" % records] if records else []))
-
-
-def arm64_package(checks, deb, version, usage, base, emulator):
-    debian_contents(checks, deb, version, "arm64")
-    root = os.path.join(base, "arm64-root")
-    unpacked = run(["dpkg-deb", "-x", deb, root])
-    checks.expect("dpkg-deb -x (arm64)", [] if unpacked.returncode == 0 else [
-        "exit status %d: %s" % (unpacked.returncode, unpacked.stderr[-400:])])
-    if unpacked.returncode == 0:
-        program_runs(checks, os.path.join(root, "usr", "bin"), version, usage,
-                     os.path.join(base, "arm64"), emulator)
-
-
-def program_runs(checks, bin_dir, version, usage, base, emulator=()):
-    """The installed programs at work on a small tree of their own, under the
-    emulator, if one is given."""
-    zapdir = list(emulator) + [os.path.join(bin_dir, "zapdir")]
-    telcwd = list(emulator) + [os.path.join(bin_dir, "telcwd")]
-    kind = " (under %s)" % emulator[0] if emulator else ""
-    tree = os.path.join(base, "tree")
-    os.makedirs(os.path.join(tree, "OUTER", "INNER"))
-    open(os.path.join(tree, "OUTER", "INNER", "FILE.TXT"), "w").close()
-    result = subprocess.run(zapdir + ["OUTER/INNER/"], cwd=tree, capture_output=True)
-    faults = ["status %d, expected 3" % result.returncode] if result.returncode != 3 else []
-    faults += ["output %r" % result.stdout] if result.stdout else []
-    faults += ["left %r" % os.listdir(tree)] if os.listdir(tree) else []
-    checks.expect("installed zapdir clears and removes a path" + kind, faults)
-    result = subprocess.run(zapdir + ["--version"], capture_output=True)
-    checks.expect("installed zapdir --version" + kind,
-                  check(result, 0, b"Zapdir %s\n" % version.encode()))
-    result = subprocess.run(zapdir + ["/?"], capture_output=True)
-    checks.expect("installed zapdir /?" + kind, check(result, 0, usage))
-    result = subprocess.run(telcwd, cwd=tree, capture_output=True)
-    checks.expect("installed telcwd" + kind,
-                  check(result, 0, ("Telcwd: Z:%s\n" % tree.replace("/", "\\")).encode()))
+    no_faults((["exit status %d" % purge.returncode] if purge.returncode else []) +
+              (["left %r" % left] if left else []) +
+              (["left records %r" % records] if records else []))
 
 
 def unpack(archive, folder, name):
@@ -215,9 +323,17 @@ def unpack(archive, folder, name):
     return entries, faults
 
 
-def freedos_package(checks, archive, version, usage, base):
+@pytest.fixture(scope="session")
+def freedos(packages, base):
+    """ZAPDIR.ZIP unpacked: its folder, its entries and the faults of its form."""
     folder = os.path.join(base, "freedos")
-    entries, faults = unpack(archive, folder, "ZAPDIR.ZIP")
+    entries, faults = unpack(packages["dos"], folder, "ZAPDIR.ZIP")
+    return folder, entries, faults
+
+
+def test_zapdir_zip_follows_freedos_rules(freedos):
+    folder, entries, faults = freedos
+    faults = list(faults)
     names = [e.filename.rstrip("/") for e in entries]
     files = sorted(e.filename for e in entries if not e.is_dir())
     if files != DOS_FILES:
@@ -232,9 +348,11 @@ def freedos_package(checks, archive, version, usage, base):
     for name in files:
         if DOS_TEXT.search(name):
             faults += crlf_faults(name, open(os.path.join(folder, name), "rb").read())
-    checks.expect("ZAPDIR.ZIP follows FreeDOS's rules", faults)
+    no_faults(faults)
 
-    lsm = open(os.path.join(folder, "APPINFO", "ZAPDIR.LSM"), "rb").read().decode("ascii")
+
+def test_zapdir_lsm_fields(freedos, version):
+    lsm = open(os.path.join(freedos[0], "APPINFO", "ZAPDIR.LSM"), "rb").read().decode("ascii")
     lines = lsm.split("\r\n")
     body = lines[1:-2]
     fields = dict(line.split(":", 1) for line in body if ":" in line)
@@ -248,61 +366,81 @@ def freedos_package(checks, archive, version, usage, base):
         faults.append("version %r, expected %r" % (fields.get("Version"), version))
     if not re.fullmatch(r"\d{4}-\d\d-\d\d", fields.get("Entered-date", "").strip()):
         faults.append("Entered-date %r is not YYYY-MM-DD" % fields.get("Entered-date"))
-    checks.expect("ZAPDIR.LSM fields", faults)
+    no_faults(faults)
 
-    with zipfile.ZipFile(os.path.join(folder, "SOURCE", "ZAPDIR", "SOURCES.ZIP")) as sources:
+
+def test_sources_zip_holds_the_sources_under_their_own_names(freedos):
+    with zipfile.ZipFile(os.path.join(freedos[0], "SOURCE", "ZAPDIR", "SOURCES.ZIP")) as sources:
         inside = set(sources.namelist())
     wanted = {"LICENSE", "CMakeLists.txt", "zapdir/zapdir.cpp", "dosrt/dos.ld"}
-    checks.expect("SOURCES.ZIP holds the sources under their own names",
-                  ["lacks %s" % name for name in sorted(wanted - inside)] +
-                  ["holds %s" % name for name in sorted(inside)
-                   if name.split("/")[0] == ".git" or name.startswith("build/")])
-    dos_runs(checks, folder, version, usage, base)
+    no_faults(["lacks %s" % name for name in sorted(wanted - inside)] +
+              ["holds %s" % name for name in sorted(inside)
+               if name.split("/")[0] == ".git" or name.startswith("build/")])
 
 
-def dos_runs(checks, package, version, usage, base):
-    """BIN\\ZAPDIR.EXE and BIN\\TELCWD.EXE of the unpacked package, mounted as D:."""
-    session = os.path.join(base, "dos")
-    os.makedirs(session)
-    # The session's C: gets a copy of ZAPDIR.EXE too, but every run is of D:\BIN.
-    c_drive, probe, batch = start_session(session, os.path.join(package, "BIN", "ZAPDIR.EXE"),
-                                          "ZAPDIR.EXE")
-    work = os.path.join(session, "work")
-    make_folder(work, ["OUTER/", "OUTER/INNER/", "OUTER/INNER/FILE.TXT", "KEEP.TXT"])
-    runs = [probe]
-
-    def program(run, command, before=()):
-        tag = "R%03d" % len(runs)
-        runs.append(run)
-        batch.extend(list(before) + ["%s > C:\\OUT\\%s.TXT %s" % (command, tag, run.tail)])
-        batch.extend(status_lines(tag))
-
-    dos_usage = usage.replace(b"\n", b"\r\n")
-    batch.append("MOUNT D %s" % package)
-    batch.append("MOUNT E %s" % work)
-    for tail, output in (("/?", dos_usage), ("--version", b"Zapdir %s\r\n" % version.encode())):
+# The runs of BIN\ZAPDIR.EXE and BIN\TELCWD.EXE, with the unpacked package
+# mounted as D: (the session's C: gets a copy of ZAPDIR.EXE too, but every
+# run is of D:\BIN). session.release holds the version and the usage text.
+def zapdir_prints(tail, key):
+    def add(session):
         run = Run("ZAPDIR.EXE " + tail, tail, 0, [])
-        run.output = output
-        program(run, "D:\\BIN\\ZAPDIR.EXE")
-    program(Run("ZAPDIR.EXE clears and removes a path", "E:\\OUTER\\INNER\\", 3, [],
-                disk=("folder", work), left=["KEEP.TXT"]), "D:\\BIN\\ZAPDIR.EXE")
-    program(Run("TELCWD.EXE", "", 0, ["Telcwd: D:\\BIN"]), "D:\\BIN\\TELCWD.EXE",
-            ["D:", "CD \\BIN"])
-    batch.extend(["C:", "MOUNT -u D", "MOUNT -u E", "ECHO %s >> C:\\OUT\\STATUS.TXT" % MARKER])
-    run_session(session, c_drive, batch)
-    try:
-        faults = judge_session(c_drive, runs)
-    except pytest.fail.Exception as broken:
-        checks.expect("the DOS session", [str(broken)])
-        return
-    for run, errors in zip(runs[1:], faults[1:]):
-        checks.expect(run.name, errors)
+        run.output = session.release[key]
+        session.program_run(run, "D:\\BIN\\ZAPDIR.EXE > {output} " + tail)
+    return add
 
 
-def windows_package(checks, archive, version, usage, base):
+def zapdir_clears(session):
+    work = os.path.join(session.base, "work")
+    make_folder(work, ["OUTER/", "OUTER/INNER/", "OUTER/INNER/FILE.TXT", "KEEP.TXT"])
+    run = Run("ZAPDIR.EXE clears and removes a path", "E:\\OUTER\\INNER\\", 3, [],
+              disk=("folder", work), left=["KEEP.TXT"])
+    session.batch.append("MOUNT E %s" % work)
+    session.program_run(run, "D:\\BIN\\ZAPDIR.EXE > {output} " + run.tail)
+    session.batch.append("MOUNT -u E")
+
+
+def telcwd_names(session):
+    session.add(Run("TELCWD.EXE", "", 0, ["Telcwd: D:\\BIN"]), "D", "BIN",
+                command="D:\\BIN\\TELCWD.EXE > {output}")
+
+
+DOS_ROWS = [Row("ZAPDIR.EXE /?", zapdir_prints("/?", "usage")),
+            Row("ZAPDIR.EXE --version", zapdir_prints("--version", "version")),
+            Row("ZAPDIR.EXE clears and removes a path", zapdir_clears),
+            Row("TELCWD.EXE", telcwd_names)]
+
+
+@pytest.fixture(scope="module")
+def dos_faults(request, freedos, version, usage):
+    package = freedos[0]
+
+    def start(session):
+        session.release = {"usage": usage.replace(b"\n", b"\r\n"),
+                           "version": b"Zapdir %s\r\n" % version.encode()}
+        session.batch.append("MOUNT D %s" % package)
+
+    return session_faults(request, os.path.join(package, "BIN", "ZAPDIR.EXE"), "ZAPDIR.EXE",
+                          start)
+
+
+@pytest.mark.parametrize("row", row_params(DOS_ROWS))
+def test_dos_run(dos_faults, row):
+    no_faults(dos_faults[row.name])
+
+
+@pytest.fixture(scope="session")
+def windows(packages, base):
+    """The Windows zip unpacked: the folder, the programs' folder in it, its
+    entries and the faults of its form."""
+    archive = packages["windows"]
     folder = os.path.join(base, "windows")
     entries, faults = unpack(archive, folder, os.path.basename(archive))
-    top = os.path.basename(archive)[:-len(".zip")]
+    return folder, os.path.basename(archive)[:-len(".zip")], entries, faults
+
+
+def test_windows_zip_contents(windows):
+    folder, top, entries, faults = windows
+    faults = list(faults)
     files = sorted(e.filename for e in entries if not e.is_dir())
     expected = ["%s/%s" % (top, name) for name in WINDOWS_FILES]
     if files != expected:
@@ -310,63 +448,24 @@ def windows_package(checks, archive, version, usage, base):
     for name in files:
         if name.endswith(".txt"):
             faults += crlf_faults(name, open(os.path.join(folder, name), "rb").read())
-    checks.expect("Windows zip contents", faults)
+    no_faults(faults)
 
-    programs = os.path.join(folder, top)
-    wine = None
+
+@pytest.fixture(scope="session")
+def wine(tools, base):
     os.makedirs(os.path.join(base, "wine"))
     try:
-        wine = Wine(os.path.join(base, "wine"))
-        for args, output in ((["/?"], usage), (["--version"], b"Zapdir %s\n" % version.encode())):
-            result = wine.run(os.path.join(programs, "zapdir.exe"), args, programs)
-            checks.expect("zapdir.exe %s under Wine" % args[0],
-                          check(result, 0, output.replace(b"\n", b"\r\n")))
+        prefix = Wine(os.path.join(base, "wine"))
     except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
-        checks.expect("Wine", ["cannot start: %s (packages wine and wine64)" % error])
-    finally:
-        if wine is not None:
-            wine.stop()
+        pytest.fail("Wine cannot start: %s (packages wine and wine64)" % error, pytrace=False)
+    yield prefix
+    prefix.stop()
 
 
-def main():
-    arguments = sys.argv[1:]
-    emulator = None
-    if arguments and arguments[-1].startswith("--emulator="):
-        emulator = shlex.split(arguments.pop()[len("--emulator="):])
-    if len(arguments) != 2:
-        fail_setup("usage: check_packages.py BUILD_DIR VERSION [--emulator=COMMAND]")
-    build, version = os.path.abspath(arguments[0]), arguments[1]
-    missing = sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
-    if missing:
-        fail_setup("the packaging test needs the Debian package(s) %s: apt-get install %s, "
-                   "then reconfigure" % (", ".join(missing), " ".join(missing)))
-    packages = {"deb": os.path.join(build, "%s_%s_amd64.deb" % (PACKAGE, version)),
-                "dos": os.path.join(build, "ZAPDIR.ZIP"),
-                "windows": os.path.join(build, "%s-%s-win64.zip" % (PACKAGE, version))}
-    if emulator:
-        packages["arm64"] = os.path.join(build, "%s_%s_arm64.deb" % (PACKAGE, version))
-    for path in packages.values():
-        if os.path.exists(path):
-            os.remove(path)
-    made = run(["cmake", "--build", build, "--target", "packages"])
-    absent = [os.path.basename(path) for path in packages.values() if not os.path.exists(path)]
-    if made.returncode != 0 or absent:
-        print(made.stdout[-3000:] + made.stderr[-3000:])
-        fail_setup("the packages were not all built (missing: %s); the configure step names "
-                   "the tool each lacks" % (", ".join(absent) or "none"))
-    usage = subprocess.run([os.path.join(build, "zapdir"), "/?"], capture_output=True).stdout
-
-    checks = Checks()
-    with tempfile.TemporaryDirectory(prefix="zapdir-package-") as base:
-        manual_pages(checks, build)
-        debian_package(checks, packages["deb"], version, usage, base)
-        if emulator:
-            arm64_package(checks, packages["arm64"], version, usage, base, emulator)
-        freedos_package(checks, packages["dos"], version, usage, base)
-        windows_package(checks, packages["windows"], version, usage, base)
-    print("%d passed, %d failed" % (checks.passed, checks.failed))
-    return 0 if checks.failed == 0 else 1
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+@pytest.mark.parametrize("tail", [pytest.param("/?", id="zapdir.exe /? under Wine"),
+                                  pytest.param("--version", id="zapdir.exe --version under Wine")])
+def test_zapdir_exe_under_wine(windows, wine, version, usage, tail):
+    output = usage if tail == "/?" else b"Zapdir %s\n" % version.encode()
+    programs = os.path.join(windows[0], windows[1])
+    result = wine.run(os.path.join(programs, "zapdir.exe"), [tail], programs)
+    no_faults(check(result, 0, output.replace(b"\n", b"\r\n")))

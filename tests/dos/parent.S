@@ -71,14 +71,7 @@ create_output:
     int     $0x21
     jc      failed
 child_status:
-    // 4Dh: returns AL = the child's errorlevel, AH = how it ended.
-    mov     $0x4d, %ah
-    int     $0x21
-    mov     $0x4c, %ah
-    int     $0x21
-failed:
-    mov     $0x4cff, %ax
-    int     $0x21
+    child_end
 
 // Runs CHILD with TAIL and ends the parent with 255 when it cannot run.
 // Changes every register but CS, DS, ES, SS and SP.

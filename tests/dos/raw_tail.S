@@ -36,14 +36,7 @@ _start:
     child_exec
     jc      failed
 
-    // 4Dh: returns AL = the child's errorlevel, AH = how it ended.
-    mov     $0x4d, %ah
-    int     $0x21
-    mov     $0x4c, %ah
-    int     $0x21
-failed:
-    mov     $0x4cff, %ax
-    int     $0x21
+    child_end
 
     child_copy_word
     child_parameters

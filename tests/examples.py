@@ -21,6 +21,7 @@ import pytest
 
 from conftest import program_path
 from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_NAMES_DIRECTORY
+from run_native import listing
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM_WORD = re.compile(r"(?<![\w/.-])(zapdir|telcwd)(?![\w.])", re.IGNORECASE)
@@ -139,15 +140,6 @@ def make_tree(top, tree):
                 os.chmod(path, 0o444)
 
 
-def files_left(top):
-    left = []
-    for folder, folders, names in os.walk(top):
-        relative = os.path.relpath(folder, top)
-        prefix = "" if relative == "." else relative + "/"
-        left += [prefix + name + "/" for name in folders] + [prefix + name for name in names]
-    return sorted(left)
-
-
 class Examples(unittest.TestCase):
     def setUp(self):
         self.scratch = tempfile.TemporaryDirectory(prefix="zapdir-examples-")
@@ -181,7 +173,7 @@ class Examples(unittest.TestCase):
                                  if later.startswith("exit status ")))
                  for n, line in enumerate(lines) if line.startswith("$ ")]
         self.assertEqual(shown, DEMO)
-        self.assertEqual(files_left(demo), DEMO_LEFT)
+        self.assertEqual(listing(demo), DEMO_LEFT)
 
 
 def example_test(text, row):
@@ -194,7 +186,7 @@ def example_test(text, row):
         self.assertEqual(result.returncode, row.status, "exit status")
         self.assertEqual(result.stdout, row.stdout.replace("{cwd}", "Z:" + top.replace("/", "\\")))
         self.assertEqual(result.stderr, row.stderr)
-        self.assertEqual(files_left(top), row.left, "files left")
+        self.assertEqual(listing(top), row.left, "files left")
     return test
 
 

@@ -31,6 +31,7 @@ import pytest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, ".."))
 from cases import CASES, TREE  # noqa: E402
+from run_native import listing  # noqa: E402
 from conftest import program_path  # noqa: E402
 from messages import names_directory, not_deleted, not_removed, not_valid, too_long  # noqa: E402
 
@@ -343,15 +344,6 @@ def make_folder(root, fixture):
                 os.chmod(full, 0o444)
 
 
-def folder_listing(root):
-    entries = []
-    for top, dirs, files in os.walk(root):
-        rel = os.path.relpath(top, root)
-        prefix = "" if rel == "." else rel + "/"
-        entries += [prefix + d + "/" for d in dirs] + [prefix + f for f in files]
-    return sorted(entries)
-
-
 class Run:
     """One program run of the session and what it should leave. An output of
     None is not checked; seen is the command tail that TAIL.COM must record
@@ -647,7 +639,7 @@ def judge_session(c_drive, runs):
                 errors.append("tail recorded %r, expected %r" % (record, expected))
         if run.disk is not None:
             kind, where = run.disk
-            left = image_listing(where) if kind == "image" else folder_listing(where)
+            left = image_listing(where) if kind == "image" else listing(where)
             if left != run.left:
                 errors.append("left %r, expected %r" % (left, run.left))
         if index == 0 and errors:

@@ -87,19 +87,28 @@ TEST_F(PosixServices, NameNoSearchFoundIsDeletedByItsPath)
     EXPECT_TRUE(fs::exists(base / "D" / found()));
 }
 
+// Makes D/F alone in D, a regular file or a dangling link as kind says, and
+// finds it.
+void find_the_only_entry(const fs::path& base, const char* kind)
+{
+    fs::remove_all(base / "D");
+    fs::create_directories(base / "D");
+    if (std::string(kind) == "file")
+        make_file(base / "D/F");
+    else
+        fs::create_symlink("NOWHERE", base / "D/F");
+    ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
+              dosfs::Search::found);
+    ASSERT_EQ(dosfs::found_name(record), std::string("F"));
+}
+
 // Another program may delete a found entry first: a plain file or a link
 // that is already gone counts as deleted, not as a file that stays.
 TEST_F(PosixServices, EntryGoneBeforeItsDeletionCountsAsDeleted)
 {
     for (const char* kind : {"file", "link"}) {
         SCOPED_TRACE(kind);
-        fs::create_directories(base / "D");
-        if (std::string(kind) == "file")
-            make_file(base / "D/F");
-        else
-            fs::create_symlink("NOWHERE", base / "D/F");
-        ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
-                  dosfs::Search::found);
+        find_the_only_entry(base, kind);
         fs::remove(base / "D/F");
         EXPECT_TRUE(dosfs::delete_file((base / "D/F").c_str(), &record));
         EXPECT_EQ(dosfs::find_next(), dosfs::Search::none);
@@ -126,15 +135,7 @@ void expect_replacement_kept(const fs::path& base, const char* kind, const char*
                              void (*replace)(const fs::path&), fs::file_type left)
 {
     SCOPED_TRACE(std::string(other) + " in place of a found " + kind);
-    fs::remove_all(base / "D");
-    fs::create_directories(base / "D");
-    if (std::string(kind) == "file")
-        make_file(base / "D/F");
-    else
-        fs::create_symlink("NOWHERE", base / "D/F");
-    ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
-              dosfs::Search::found);
-    ASSERT_EQ(dosfs::found_name(record), std::string("F"));
+    find_the_only_entry(base, kind);
     fs::remove(base / "D/F");
     replace(base / "D/F");
     EXPECT_FALSE(dosfs::delete_file((base / "D/F").c_str(), &record));

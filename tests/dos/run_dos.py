@@ -99,6 +99,10 @@ PATH_100 = "D1\\" + "N" * 97
 LONGEST_CARRIED = directory_chain(124)
 LONG_NAMES = ["D1/"] + ["D1/longfilename%04d.txt" % i for i in range(1000)]
 
+EVERY_DISK = ("floppy", "hdd", "folder")
+# A build's output folder and the sources beside it.
+OBJ_TREE = ["DS/", "DS/F.TXT", "DS/OBJ/", "DS/OBJ/G.TXT", "DS/OBJ/H.TXT"]
+
 DOS_CASES = [
     # The everyday way to quote a directory, and the form that means it.
     DosCase("a quoted path with its closing separator keeps a quote",
@@ -133,6 +137,23 @@ DOS_CASES = [
             drives=("folder",)),
     DosCase("a CD-ROM refuses the deletion", ["D1/", "D1/F.TXT"], "{drive}\\D1\\", 4,
             not_deleted("{drive}\\D1\\F.TXT"), drives=("cdrom",)),
+    # DOS 2.0 fails every call on a doubled separator, and FreeDOS the removal
+    # of a directory named with a trailing one: a run of separators past the
+    # first character is one separator in the pattern, the names deleted and
+    # the directories removed, and a message names what DOS was asked.
+    DosCase("a doubled closing separator clears and removes the directory", OBJ_TREE,
+            "{drive}\\DS\\OBJ\\\\", 3, [], ["DS/", "DS/F.TXT"], drives=EVERY_DISK),
+    DosCase("a batch variable's closing separator before the wildcard", OBJ_TREE,
+            "%OBJ%\\*.*", 3, [], ["DS/", "DS/F.TXT"], drives=EVERY_DISK,
+            environment=(("OBJ", "{drive}\\DS\\OBJ\\"),)),
+    DosCase("runs of mixed separators name the directory by their first",
+            ["DS/", "DS/OBJ/", "DS/OBJ/F.TXT", "DS/OBJ/SUB/"], "{drive}\\\\DS//OBJ\\/X", 2,
+            not_removed("{drive}\\DS/OBJ"), ["DS/", "DS/OBJ/", "DS/OBJ/SUB/"], drives=EVERY_DISK),
+    DosCase("a file after a run of separators is named with one",
+            ["D1/", "D1/A.TXT", "D1/RO.TXT:r"], "D1\\\\\\X", 4, not_deleted("D1\\RO.TXT"),
+            ["D1/", "D1/RO.TXT"], drives=("floppy", "hdd")),
+    DosCase("a leading pair of separators stays as typed", ["D1/", "D1/F.TXT", "D1/SUB/"],
+            "\\\\D1\\X", 2, not_removed("\\\\D1"), ["D1/", "D1/SUB/"], drives=EVERY_DISK),
 ]
 
 # The root of the system's drive, the one COMSPEC names, holds only system
@@ -143,7 +164,6 @@ DOS_CASES = [
 DOSBOX_COMSPEC = "Z:\\COMMAND.COM"
 SYSTEM_TREE = ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT", "D1/D2/"]
 ON_SYSTEM = (("COMSPEC", "{drive}\\COMMAND.COM"),)
-EVERY_DISK = ("floppy", "hdd", "folder")
 SYSTEM_ROOT_CASES = [
     DosCase("the system's root by a leading separator", SYSTEM_TREE, "\\X", 1, [],
             environment=ON_SYSTEM),
@@ -193,7 +213,7 @@ SYSTEM_ROOT_CASES = [
             "D1\\D2\\..\\X", 2, not_removed("D1\\D2\\.."),
             ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
     DosCase("a directory of the system's drive after a doubled separator", SYSTEM_TREE,
-            "D1\\\\X", 2, not_removed("D1\\"),
+            "D1\\\\X", 2, not_removed("D1"),
             ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
     DosCase("a directory in the system's root is still a directory", SYSTEM_TREE,
             "{drive}\\D1", 6, names_directory("{drive}\\D1"), environment=ON_SYSTEM),

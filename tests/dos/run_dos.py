@@ -223,6 +223,23 @@ for case in SYSTEM_ROOT_CASES:
         case.drives = EVERY_DISK
 DOS_CASES += SYSTEM_ROOT_CASES
 
+# The root of the drive DOS started from keeps its files like COMSPEC's, even
+# where COMSPEC names another drive. The emulator starts from C: (3305h
+# answers DL=3) while its COMSPEC names Z:, so these runs are on C:, which
+# holds the programs and the batch file: each has a session of its own, and
+# its fixture lies beside them.
+BOOT_TREE = ["KERNEL.SYS", "FDCONFIG.SYS", "D1/", "D1/F.TXT"]
+BOOT_CASES = [
+    DosCase("the boot drive's root by drive and separator", BOOT_TREE, "C:\\X", 2,
+            not_removed("C:")),
+    DosCase("the boot drive's root by a leading separator from a subdirectory", BOOT_TREE,
+            "\\X", 1, [], cwd="D1"),
+    DosCase("the boot drive's root without COMSPEC from another drive", BOOT_TREE, "C:\\X", 2,
+            not_removed("C:"), environment=(("COMSPEC", ""),), current="Z"),
+    DosCase("a directory of the boot drive is cleared as usual", BOOT_TREE, "C:\\D1\\X", 3,
+            [], ["KERNEL.SYS", "FDCONFIG.SYS"]),
+]
+
 
 def environment_lines(settings, letter):
     """The SET lines before a run and those that undo them after it: COMSPEC
@@ -352,6 +369,10 @@ def make_folder(root, fixture):
     """A host folder holding fixture; a read-only entry (":r") is a file that
     nobody may write."""
     os.makedirs(root)
+    make_folder_entries(root, fixture)
+
+
+def make_folder_entries(root, fixture):
     for entry in fixture:
         name, attributes = entry_parts(entry)
         full = os.path.join(root, name)
@@ -545,6 +566,21 @@ def dos_run(case, kind):
                                           redirection=case.redirection, current=case.current)
 
 
+def boot_run(case):
+    """The run of a boot-drive case on C:, whose root keeps the harness's
+    programs, its batch file and its two folders besides the case's own."""
+    def add(session):
+        make_folder_entries(session.c_drive, case.fixture)
+        harness = listing(session.c_drive) + ["CASES.BAT"]
+        left = [e for e in harness if e not in case.fixture] + (
+            case.fixture if case.left is None else case.left)
+        run = Run(case.name, case.tail, case.status, case.output, ("boot", session.c_drive),
+                  sorted(left))
+        before, after = environment_lines(case.environment, "C")
+        session.add(run, "C", case.cwd, before, after, current=case.current)
+    return add
+
+
 def raw_tail_run(length):
     """A tail of length byte length, handed over by RAWTAIL.COM. Every length
     shares one disk, as a fresh one per length would cost seconds: a length
@@ -660,6 +696,8 @@ def judge_session(c_drive, runs):
         if run.disk is not None:
             kind, where = run.disk
             left = image_listing(where) if kind == "image" else listing(where)
+            if kind == "boot":
+                left = [e for e in left if not e.startswith(("OUT/", "IMG/")) or e[4:] == ""]
             if left != run.left:
                 errors.append("left %r, expected %r" % (left, run.left))
         if index == 0 and errors:
@@ -675,17 +713,17 @@ def selected_rows(request):
             and "row" in item.callspec.params]
 
 
-def session_faults(request, exe, dos_name, start=None):
-    """Runs the selected rows in one emulator session, the probe first, on
-    the program exe as C:\\dos_name; returns each row's faults by name.
-    start(session), when given, adds lines that every row needs first."""
+def session_faults(request, exe, dos_name, start=None, rows=None):
+    """Runs the selected rows (or rows) in one emulator session, the probe
+    first, on the program exe as C:\\dos_name; returns each row's faults by
+    name. start(session), when given, adds lines that every row needs first."""
     check_tools()
     with tempfile.TemporaryDirectory(prefix="zapdir-dos-") as base:
         session = Session(base, exe, dos_name)
         if start:
             start(session)
         spans = {}
-        for row in selected_rows(request):
+        for row in rows or selected_rows(request):
             first = len(session.runs)
             row.add(session)
             spans[row.name] = (first, len(session.runs))
@@ -723,3 +761,11 @@ def test_mz_header(program):
 @pytest.mark.parametrize("row", row_params(zapdir_rows()))
 def test_run(row_faults, row):
     assert not row_faults[row.name], "; ".join(row_faults[row.name])
+
+
+# Not "row", so that the shared session never holds these runs.
+@pytest.mark.parametrize("boot_row", row_params([Row(case.name, boot_run(case))
+                                                 for case in BOOT_CASES]))
+def test_boot_drive_run(program, boot_row):
+    faults = session_faults(None, program[0], "ZAPDIR.EXE", rows=[boot_row])[boot_row.name]
+    assert not faults, "; ".join(faults)

@@ -132,14 +132,14 @@ void set_transfer_area(SearchRecord& record)
 namespace {
 
 // A find in a record of its own keeps the search of the clearing loop, and
-// the transfer area, as they were.
-bool find_apart(const char* pattern, SearchRecord& record)
+// the transfer area, as they were. Returns the name found, or nullptr.
+const char* find_apart(const char* pattern, SearchRecord& record)
 {
     TransferArea saved = transfer_area();
     set_transfer_area(record);
     bool found = dos_find_first(pattern, directories | hidden | system_files);
     set_transfer_area(saved);
-    return found;
+    return found ? record.name : nullptr;
 }
 
 // The drive, in capitals, that COMSPEC names in the environment: the system
@@ -175,18 +175,15 @@ char system_drive(char current)
 // was. Without an answer the letter is one no drive has.
 char boot_drive()
 {
-    uint16_t ax = 0x3305;
-    uint16_t dx = 0;
-    asm volatile("int $0x21" : "+a"(ax), "+d"(dx));
-    if ((ax & 0xff) == 0xff)
-        dx = 0;
-    return static_cast<char>('A' - 1 + (dx & 0xff));
-}
-
-// The name a find for probe answers, empty when it finds nothing.
-const char* found_or_empty(const char* probe, SearchRecord& record)
-{
-    return find_apart(probe, record) ? record.name : "";
+    uint8_t al;
+    uint8_t dl;
+    asm volatile("movw $0x3305, %%ax\n\t"
+                 "movb $0, %%dl\n\t"
+                 "int $0x21"
+                 : "=a"(al), "=d"(dl));
+    if (al == 0xff)
+        dl = 0;
+    return static_cast<char>('A' - 1 + dl);
 }
 
 // Whether the directory part of pattern is the root of a system's drive:
@@ -211,13 +208,13 @@ bool in_system_root(const char* pattern)
             end = i + 1;
     }
     probe[end] = '.';
-    probe[end + 1] = '\0';
-    SearchRecord dot;
-    SearchRecord dot_dot;
-    const char* dot_name = found_or_empty(probe, dot);
     probe[end + 1] = '.';
     probe[end + 2] = '\0';
-    return answers_mark_root(dot_name, found_or_empty(probe, dot_dot));
+    SearchRecord dot;
+    SearchRecord dot_dot;
+    const char* dot_dot_name = find_apart(probe, dot_dot);
+    probe[end + 1] = '\0';
+    return answers_mark_root(find_apart(probe, dot), dot_dot_name);
 }
 
 } // namespace
@@ -271,7 +268,7 @@ bool remove_directory(const char* path)
 Entry entry_kind(const char* path)
 {
     SearchRecord record;
-    if (!find_apart(path, record))
+    if (find_apart(path, record) == nullptr)
         return Entry::none;
     return (record.attribute & directories) != 0 ? Entry::directory : Entry::file;
 }

@@ -6,7 +6,7 @@
 
 namespace dosfs {
 
-// dot and dot_dot are the names found for "DIR\." and "DIR\..", empty when
+// dot and dot_dot are the names found for "DIR\." and "DIR\..", nullptr when
 // nothing was found. Nothing found for "DIR\." is a root (a FAT root holds no
 // "." entry). FreeDOS and DOSBox's disk images read "DIR\." as DIR and answer
 // with its own name: a subdirectory. DOS 2.x answers with the subdirectory's
@@ -16,11 +16,11 @@ namespace dosfs {
 // files are kept.
 constexpr bool answers_mark_root(const char* dot, const char* dot_dot)
 {
-    if (dot[0] == '\0')
+    if (dot == nullptr)
         return true;
     if (dot[0] != '.' || dot[1] != '\0')
         return false;
-    return dot_dot[0] != '.' || dot_dot[1] != '.' || dot_dot[2] != '\0';
+    return dot_dot == nullptr || dot_dot[0] != '.' || dot_dot[1] != '.' || dot_dot[2] != '\0';
 }
 
 } // namespace dosfs

@@ -4,8 +4,8 @@
 
 namespace {
 
-// What a find with attributes 16h answers for "DIR\." and "DIR\.." ("" for
-// nothing found, whatever the error), as measured on each DOS; the emulator
+// What a find with attributes 16h answers for "DIR\." and "DIR\.." (nullptr
+// for nothing found, whatever the error), as measured on each DOS; the emulator
 // cannot show DOS 2.0's answers, so they are tested here alone.
 struct Answers {
     const char* where;
@@ -17,13 +17,13 @@ struct Answers {
 TEST(RootAnswers, TellARootOnEveryDos)
 {
     const Answers cases[] = {
-        {"DOS 2.0, X:\\", "", "", true},
+        {"DOS 2.0, X:\\", nullptr, nullptr, true},
         {"DOS 2.0, X:\\D", ".", "..", false},
         {"DOS 2.0, the current directory \\D", ".", "..", false},
-        {"FreeDOS, X:\\ (.. fails with AX=3)", "", "", true},
-        {"FreeDOS, X:\\D", "D", "", false},
-        {"DOSBox disk image, X:\\", "", "", true},
-        {"DOSBox disk image, X:\\D", "D", "", false},
+        {"FreeDOS, X:\\ (.. fails with AX=3)", nullptr, nullptr, true},
+        {"FreeDOS, X:\\D", "D", nullptr, false},
+        {"DOSBox disk image, X:\\", nullptr, nullptr, true},
+        {"DOSBox disk image, X:\\D", "D", nullptr, false},
         {"DOSBox host folder, X:\\", ".", ".", true},
         {"DOSBox host folder, X:\\D", "D", ".", false},
     };
@@ -36,12 +36,12 @@ TEST(RootAnswers, TellARootOnEveryDos)
 // subdirectory, so the files stay.
 TEST(RootAnswers, AnyOtherAnswerKeepsTheFiles)
 {
-    const char* dot_dots[] = {"", ".", "..", "...", "..X", "D", ".X"};
+    const char* dot_dots[] = {nullptr, "", ".", "..", "...", "..X", "D", ".X"};
     for (const char* dot_dot : dot_dots)
-        EXPECT_TRUE(dosfs::answers_mark_root("", dot_dot)) << dot_dot;
-    const char* not_dot_dots[] = {"", ".", "...", "..X", "D", ".X"};
+        EXPECT_TRUE(dosfs::answers_mark_root(nullptr, dot_dot)) << (dot_dot ? dot_dot : "nothing");
+    const char* not_dot_dots[] = {nullptr, "", ".", "...", "..X", "D", ".X"};
     for (const char* dot_dot : not_dot_dots)
-        EXPECT_TRUE(dosfs::answers_mark_root(".", dot_dot)) << dot_dot;
+        EXPECT_TRUE(dosfs::answers_mark_root(".", dot_dot)) << (dot_dot ? dot_dot : "nothing");
 }
 
 } // namespace

@@ -54,8 +54,12 @@ def static_zapdir(pytestconfig):
 
 @pytest.fixture(scope="session")
 def arm64_zapdir(pytestconfig):
-    """The arm64 Zapdir and the command that runs it."""
-    return program_path(pytestconfig, "--zapdir-arm64"), emulator(pytestconfig)
+    """The arm64 Zapdir and the command that runs it, by default the one that
+    cmake/aarch64-linux-gnu.cmake names."""
+    command = emulator(pytestconfig) or ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"]
+    if shutil.which(command[0]) is None:
+        pytest.fail("%s is missing (package qemu-user)" % command[0], pytrace=False)
+    return program_path(pytestconfig, "--zapdir-arm64"), command
 
 
 @pytest.fixture(scope="session")
@@ -366,5 +370,87 @@ def test_real_root(static_zapdir, sandbox, args, status, output):
     before = listing(root)
     left = [e for e in before if not (args == ["/D1/"] and e.startswith("D1/"))]
     run = subprocess.run(["chroot", root, "/ZAPDIR"] + args, capture_output=True, timeout=60)
+    faults = faults_of(run, status, lines(*output), root, left)
+    assert not faults, "; ".join(faults)
+
+
+def loaded_objects(command, environment=None):
+    """The files that the loader maps for command, as it names them."""
+    run = subprocess.run(command, env=environment, capture_output=True, timeout=60, check=True)
+    return re.findall(r"(/\S+) \(0x", run.stdout.decode())
+
+
+def copy_in(root, path, source=None):
+    """Copies source (by default path itself) to path inside root, through the
+    root's own links."""
+    target = root + path
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copy(source or path, target)
+
+
+def merged_root(sandbox):
+    """A root as a merged /usr has it: a file of its own, the bin, lib, lib64
+    and sbin links, and directories to start from and to clear."""
+    root = sandbox(["ROOTFILE", "D3/F"],
+                   ["usr/bin", "usr/lib", "usr/lib64", "usr/sbin", "D1/D2", "D3"])
+    for link in ("bin", "lib", "lib64", "sbin"):
+        os.symlink("usr/" + link, os.path.join(root, link))
+    return root
+
+
+def native_in_root(root, static_zapdir):
+    copy_in(root, "/usr/bin/zapdir", static_zapdir)
+    return ["/usr/bin/zapdir"]
+
+
+def arm64_in_root(root, arm64_zapdir):
+    """The emulator and the libraries it loads, the arm64 loader and C library
+    in the emulator's -L prefix, and the program."""
+    program, command = arm64_zapdir
+    qemu = shutil.which(command[0])
+    copy_in(root, qemu)
+    for library in loaded_objects([qemu], dict(os.environ, LD_TRACE_LOADED_OBJECTS="1")):
+        copy_in(root, library)
+    prefix = command[command.index("-L") + 1] if "-L" in command else ""
+    for library in loaded_objects(command + ["-E", "LD_TRACE_LOADED_OBJECTS=1", program]):
+        copy_in(root, prefix + library)
+    copy_in(root, "/usr/bin/zapdir", program)
+    return [qemu] + command[1:] + ["/usr/bin/zapdir"]
+
+
+# The real root reached by relative paths from below, which the arm64 program
+# sees as the native one does: its emulator answers a look-up of "/" with its
+# -L prefix, but never a relative path. Each run: its name, the current
+# directory, the arguments, the status and the output; only the run that names
+# D3 clears and removes it.
+RELATIVE_ROOT_RUNS = [
+    ("as the current directory", "", ["x"], 1, []),
+    ("by ../x, one level down", "D1", ["../x"], 2, not_removed("..")),
+    ("by ../../x, two levels down", "D1/D2", ["../../x"], 2, not_removed("../..")),
+    ("by ..\\..\\, two levels down", "D1/D2", ["..\\..\\"], 2, not_removed("..\\..")),
+    ("a directory below it, by ../../D3/", "D1/D2", ["../../D3/"], 3, []),
+]
+ROOT_PROGRAMS = [("amd64", native_in_root, "static_zapdir"),
+                 ("arm64 under its emulator", arm64_in_root, "arm64_zapdir")]
+
+
+@pytest.mark.chroot
+@pytest.mark.parametrize("install, program, cwd, args, status, output", [
+    pytest.param(install, program, *run[1:], id="real root %s, %s" % (run[0], name))
+    for name, install, program in ROOT_PROGRAMS for run in RELATIVE_ROOT_RUNS])
+def test_real_root_by_relative_path(request, sandbox, install, program, cwd, args, status,
+                                    output):
+    if os.geteuid() != 0:
+        pytest.skip("only root may chroot")
+    root = merged_root(sandbox)
+    command = install(root, request.getfixturevalue(program))
+    before = listing(root)
+    left = [e for e in before if not (args == ["../../D3/"] and e.startswith("D3/"))]
+
+    def enter():
+        os.chroot(root)
+        os.chdir("/" + cwd)
+
+    run = subprocess.run(command + args, preexec_fn=enter, capture_output=True, timeout=60)
     faults = faults_of(run, status, lines(*output), root, left)
     assert not faults, "; ".join(faults)

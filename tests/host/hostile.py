@@ -454,3 +454,22 @@ def test_real_root_by_relative_path(request, sandbox, install, program, cwd, arg
     run = subprocess.run(command + args, preexec_fn=enter, capture_output=True, timeout=60)
     faults = faults_of(run, status, lines(*output), root, left)
     assert not faults, "; ".join(faults)
+
+
+@pytest.mark.chroot
+def test_real_root_with_failing_stat(static_zapdir, sandbox, strace):
+    """The root is still known when its look-up as "/" fails (as on a
+    failing disk): it is its own "..". The chroot is entered by Python, which
+    strace follows into the program."""
+    if os.geteuid() != 0:
+        pytest.skip("only root may chroot")
+    root = merged_root(sandbox)
+    native_in_root(root, static_zapdir)
+    before = listing(root)
+    enter = ("import os, sys; os.chroot(sys.argv[1]); os.chdir('/D1'); "
+             "os.execv(sys.argv[2], sys.argv[2:])")
+    run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-P", "/",
+                          "-e", "inject=newfstatat:error=EIO", sys.executable, "-c", enter, root,
+                          "/usr/bin/zapdir", "../x"], capture_output=True, timeout=60)
+    faults = faults_of(run, 2, lines(*not_removed("..")), root, before)
+    assert not faults, "; ".join(faults)

@@ -188,8 +188,9 @@ def test_current_directory_without_search_bit(zapdir, sandbox):
 
 def call_number(command, cwd, call, line):
     """Which call of the system call call, counted from 1, is the first whose
-    trace matches the pattern line, in a run of command in cwd (a twin of the
-    sandbox that the run to be judged is given, which makes the same calls)."""
+    trace matches the pattern line, in a run of command in cwd, which makes
+    the same calls as the run to be judged: a twin of its sandbox, or the
+    sandbox itself where the run touches nothing there."""
     trace = os.path.join(cwd, ".trace")
     subprocess.run(["strace", "-o", trace, "-e", "trace=" + call] + command, cwd=cwd,
                    capture_output=True, timeout=60, check=False)

@@ -444,6 +444,7 @@ def start_session(base, exe, dos_name):
     assemble("tail.S", os.path.join(c_drive, "TAIL.COM"))
     assemble("parent.S", os.path.join(c_drive, "PARENT.COM"))
     assemble("raw_tail.S", os.path.join(c_drive, "RAWTAIL.COM"))
+    assemble("boot_answer.S", os.path.join(c_drive, "BOOTANS.COM"))
     probe = Run("harness probe", None, PROBE_STATUS, [])
     probe.output = PROBE_OUTPUT
     return c_drive, probe, ["C:\\PROBE.COM > C:\\OUT\\R000.TXT"] + status_lines("R000")
@@ -604,6 +605,15 @@ def floppy_run(run, fixture, **options):
     return lambda session: session.add_on("floppy", run, fixture, **options)
 
 
+# The answers BOOTANS.COM gives to 3305h, and what clearing A:\ leaves.
+BOOT_ANSWER_TREE = ["KERNEL.SYS", "COMMAND.COM", "D1/", "D1/B.TXT"]
+BOOT_ANSWERS = [
+    ("MS-DOS 2.0's boot-drive answer: AL=FFh, DL as it was", "F", ["D1/", "D1/B.TXT"]),
+    ("AL=FFh with DL naming the drive is no boot drive", "F1", ["D1/", "D1/B.TXT"]),
+    ("DL naming the drive is the boot drive", "1", sorted(BOOT_ANSWER_TREE)),
+]
+
+
 def zapdir_rows():
     # DOS 1 has no services the program needs: it ends at once, silently.
     rows = [Row("DOS 1 ends at once",
@@ -635,6 +645,14 @@ def zapdir_rows():
             floppy_run(Run("closed output, the usage text", None, 0, None, left=["D1/"]), ["D1/"],
                        command="C:\\PARENT.COM - C:\\ZAPDIR.EXE")),
     ]
+    # DOS before 4.0 answers 3305h with AL=FFh: no boot drive, whatever DL
+    # holds, so only COMSPEC's drive (Z: here) keeps its root; a DL without
+    # AL=FFh names the boot drive.
+    rows += [Row(name, floppy_run(Run(name, None, 2, not_removed("A:"), left=left),
+                                  BOOT_ANSWER_TREE,
+                                  command="C:\\BOOTANS.COM > {output} %s C:\\ZAPDIR.EXE A:\\X"
+                                  % answer))
+             for name, answer, left in BOOT_ANSWERS]
     return rows
 
 

@@ -7,9 +7,12 @@ FAT12 floppy image as A: and a FAT16 hard-disk image as E:, both read back
 with mtools afterwards, and, for cases without DOS attributes, a host folder
 as D:. The DOS cases add host folders mounted as a CD-ROM, command tails typed
 exactly as a user types them, runs with COMSPEC naming the drive under test,
-a parent program that shares its open file with Zapdir, and one that hands it
-a raw command tail longer than DOS's shell ever writes. The batch file appends each run's errorlevel to a status file and
-ends it with a marker line. The MZ header is checked against the link map
+a parent program that shares its open file with Zapdir, one that hands it
+a raw command tail longer than DOS's shell ever writes, and one that answers
+the boot-drive call as other DOSes do. The batch file appends each run's
+errorlevel to a status file and ends it with a marker line. The runs on the
+emulator's boot drive C:, which holds the programs and the batch file, each
+have a session of their own. The MZ header is checked against the link map
 before anything runs.
 
 Each run is a test of its own, named after its case and disk. The session

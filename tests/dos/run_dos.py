@@ -9,7 +9,7 @@ as D:. The DOS cases add host folders mounted as a CD-ROM, command tails typed
 exactly as a user types them, runs with COMSPEC naming the drive under test,
 a parent program that shares its open file with Zapdir, one that hands it
 a raw command tail longer than DOS's shell ever writes, and one that answers
-the boot-drive call as other DOSes do. The batch file appends each run's
+the boot-drive call and refuses paths as other DOSes do. The batch file appends each run's
 errorlevel to a status file and ends it with a marker line. The runs on the
 emulator's boot drive C:, which holds the programs and the batch file, each
 have a session of their own. The MZ header is checked against the link map
@@ -447,7 +447,7 @@ def start_session(base, exe, dos_name):
     assemble("tail.S", os.path.join(c_drive, "TAIL.COM"))
     assemble("parent.S", os.path.join(c_drive, "PARENT.COM"))
     assemble("raw_tail.S", os.path.join(c_drive, "RAWTAIL.COM"))
-    assemble("boot_answer.S", os.path.join(c_drive, "BOOTANS.COM"))
+    assemble("other_dos.S", os.path.join(c_drive, "OTHERDOS.COM"))
     probe = Run("harness probe", None, PROBE_STATUS, [])
     probe.output = PROBE_OUTPUT
     return c_drive, probe, ["C:\\PROBE.COM > C:\\OUT\\R000.TXT"] + status_lines("R000")
@@ -608,12 +608,27 @@ def floppy_run(run, fixture, **options):
     return lambda session: session.add_on("floppy", run, fixture, **options)
 
 
-# The answers BOOTANS.COM gives to 3305h, and what clearing A:\ leaves.
+# The answers OTHERDOS.COM gives to 3305h, and what clearing A:\ leaves.
 BOOT_ANSWER_TREE = ["KERNEL.SYS", "COMMAND.COM", "D1/", "D1/B.TXT"]
 BOOT_ANSWERS = [
     ("MS-DOS 2.0's boot-drive answer: AL=FFh, DL as it was", "F", ["D1/", "D1/B.TXT"]),
     ("AL=FFh with DL naming the drive is no boot drive", "F1", ["D1/", "D1/B.TXT"]),
     ("DL naming the drive is the boot drive", "1", sorted(BOOT_ANSWER_TREE)),
+]
+
+
+# Runs under OTHERDOS.COM's path check, on a floppy as A:.
+DOS2_PATH_CASES = [
+    DosCase("MS-DOS 2.0: a doubled closing separator clears and removes the directory", OBJ_TREE,
+            "{drive}\\DS\\OBJ\\\\", 3, [], ["DS/", "DS/F.TXT"]),
+    DosCase("MS-DOS 2.0: a batch variable's closing separator before the wildcard", OBJ_TREE,
+            "%OBJ%\\*.*", 3, [], ["DS/", "DS/F.TXT"], environment=(("OBJ", "A:\\DS\\OBJ\\"),)),
+    DosCase("MS-DOS 2.0: runs of mixed separators",
+            ["DS/", "DS/OBJ/", "DS/OBJ/F.TXT", "DS/OBJ/SUB/"], "{drive}\\\\DS//OBJ\\/X", 2,
+            not_removed("A:\\DS/OBJ"), ["DS/", "DS/OBJ/", "DS/OBJ/SUB/"]),
+    # Kept as typed, and refused by every call: nothing is touched.
+    DosCase("MS-DOS 2.0: a leading pair of separators", ["D1/", "D1/F.TXT"], "\\\\D1\\X", 2,
+            not_removed("\\\\D1"), ["D1/", "D1/F.TXT"]),
 ]
 
 
@@ -653,9 +668,17 @@ def zapdir_rows():
     # AL=FFh names the boot drive.
     rows += [Row(name, floppy_run(Run(name, None, 2, not_removed("A:"), left=left),
                                   BOOT_ANSWER_TREE,
-                                  command="C:\\BOOTANS.COM > {output} %s C:\\ZAPDIR.EXE A:\\X"
+                                  command="C:\\OTHERDOS.COM > {output} %s C:\\ZAPDIR.EXE A:\\X"
                                   % answer))
              for name, answer, left in BOOT_ANSWERS]
+    # MS-DOS 2.0 refuses every call on a doubled separator and most trailing
+    # ones, which the emulator accepts: OTHERDOS.COM refuses them as it does.
+    rows += [Row(case.name, floppy_run(
+        Run(case.name, None, case.status, case.output, left=sorted(case.left)), case.fixture,
+        before=["SET %s=%s" % pair for pair in case.environment],
+        after=["SET %s=" % name for name, _ in case.environment],
+        command="C:\\OTHERDOS.COM > {output} FP C:\\ZAPDIR.EXE " + fill_drive(case.tail, "A")))
+        for case in DOS2_PATH_CASES]
     return rows
 
 

@@ -6,6 +6,8 @@
 //   P  4Eh, 41h and 3Ah refuse a path with a doubled separator, or with a
 //      trailing one other than "\" and "X:\", as MS-DOS 2.0 does (4Eh with
 //      AX=2, the others with AX=3);
+//   D  4Eh answers "DIR\." and "DIR\.." with entries named "." and ".." in a
+//      subdirectory, as MS-DOS 2.0 does, on the emulator's disk images;
 //   a digit: 3305h returns that DL; without one DL stays as the caller set
 //      it, as MS-DOS 2.0 leaves it.
 // Without F or a digit 3305h gets the emulator's own answer (DL=3, C:).
@@ -34,6 +36,11 @@ read_answer:
     movb    $1, check_paths
     jmp     read_answer
 2:
+    cmp     $'D', %al
+    jne     3f
+    movb    $1, dot_answers
+    jmp     read_answer
+3:
     sub     $'0', %al
     cmp     $9, %al
     ja      hook
@@ -75,7 +82,7 @@ other_dos_call:
     cmp     $0x3305, %ax
     je      answer_boot_drive
     cmpb    $0, %cs:check_paths
-    je      pass_on
+    je      dot_names
     cmp     $0x4e, %ah
     je      check_path
     cmp     $0x41, %ah
@@ -137,8 +144,97 @@ path_taken:
     pop     %cx
     pop     %bx
     pop     %si
+dot_names:
+    cmp     $0x4e, %ah
+    jne     pass_on
+    cmpb    $0, %cs:dot_answers
+    jne     find_dot_name
 pass_on:
     ljmp    *%cs:previous
+
+// 4Eh of a path whose last component is "." or "..", answered as MS-DOS 2.0
+// does where the emulator answers "DIR\." with DIR's own name and
+// "DIR\.." with nothing: "DIR\." is found as the emulator finds it, and
+// then named "."; "DIR\.." is found as "DIR\." would be, and named "..".
+// A root, where the emulator's disk images find nothing for either, stays
+// so. DI: the last component; BH: 1 for ".", 2 for ".."; BL: a character.
+find_dot_name:
+    push    %bp
+    mov     %sp, %bp
+    push    %si
+    push    %di
+    push    %bx
+    mov     %dx, %si
+    mov     %dx, %di
+next_name_character:
+    mov     (%si), %bl
+    inc     %si
+    test    %bl, %bl
+    jz      last_component
+    cmp     $'\\', %bl
+    je      component_start
+    cmp     $'/', %bl
+    je      component_start
+    cmp     $':', %bl
+    jne     next_name_character
+component_start:
+    mov     %si, %di
+    jmp     next_name_character
+last_component:
+    cmpb    $'.', (%di)
+    jne     no_dot_name
+    mov     $1, %bh
+    cmpb    $0, 1(%di)
+    je      find_it
+    cmpb    $'.', 1(%di)
+    jne     no_dot_name
+    cmpb    $0, 2(%di)
+    jne     no_dot_name
+    mov     $2, %bh
+    movb    $0, 1(%di)
+find_it:
+    pushf
+    lcall   *%cs:previous
+    pushf
+    cmp     $2, %bh
+    jne     1f
+    movb    $'.', 1(%di)
+1:
+    popf
+    jc      dot_name_missing
+    // Found: the record's name becomes "." or "..". 2Fh: ES:BX = the
+    // transfer area.
+    push    %es
+    push    %ax
+    push    %bx
+    mov     $0x2f, %ah
+    pushf
+    lcall   *%cs:previous
+    pop     %ax
+    movw    $0x002e, %es:30(%bx)
+    cmp     $1, %ah
+    je      2f
+    movw    $0x2e2e, %es:30(%bx)
+    movb    $0, %es:32(%bx)
+2:
+    pop     %ax
+    pop     %es
+    andw    $0xfffe, 6(%bp)
+    jmp     dot_name_answered
+dot_name_missing:
+    orw     $1, 6(%bp)
+dot_name_answered:
+    pop     %bx
+    pop     %di
+    pop     %si
+    pop     %bp
+    iret
+no_dot_name:
+    pop     %bx
+    pop     %di
+    pop     %si
+    pop     %bp
+    jmp     pass_on
 answer_boot_drive:
     cmpb    $0, %cs:answer_ff
     jne     1f
@@ -164,6 +260,8 @@ previous:
 answer_ff:
     .byte   0
 check_paths:
+    .byte   0
+dot_answers:
     .byte   0
 answer_sets_dl:
     .byte   0

@@ -585,6 +585,17 @@ def boot_run(case):
     return add
 
 
+def dos2_run(case):
+    """The run of an MS-DOS 2.0 case under OTHERDOS.COM, on a fresh floppy."""
+    plain = sorted(entry_parts(e)[0] for e in case.fixture)
+    run = Run(case.name, None, case.status, case.output,
+              left=plain if case.left is None else sorted(case.left))
+    before, after = environment_lines(case.environment, "A")
+    return floppy_run(run, case.fixture, cwd=case.cwd, before=before, after=after,
+                      command="C:\\OTHERDOS.COM > {output} FPD C:\\ZAPDIR.EXE "
+                      + fill_drive(case.tail, "A"))
+
+
 def raw_tail_run(length):
     """A tail of length byte length, handed over by RAWTAIL.COM. Every length
     shares one disk, as a fresh one per length would cost seconds: a length
@@ -617,8 +628,23 @@ BOOT_ANSWERS = [
 ]
 
 
-# Runs under OTHERDOS.COM's path check, on a floppy as A:.
-DOS2_PATH_CASES = [
+# MS-DOS 2.0 under the emulator, as OTHERDOS.COM makes it answer (FPD), on a
+# floppy as A:. It refuses every call on a doubled separator and most
+# trailing ones, which the emulator accepts, and answers "DIR\." and "DIR\.."
+# in a subdirectory with its "." and ".." entries, where the emulator's disk
+# images give DIR's own name and nothing.
+DOS2_ON_SYSTEM = (("COMSPEC", "A:\\COMMAND.COM"),)
+DOS2_TREE = ["COMMAND.COM", "SUB/", "SUB/G.TXT", "SUB/D/", "SUB/D/F.TXT"]
+DOS2_CASES = [
+    DosCase("MS-DOS 2.0: a directory of the system's drive", DOS2_TREE, "A:\\SUB\\D\\X", 3, [],
+            ["COMMAND.COM", "SUB/", "SUB/G.TXT"], environment=DOS2_ON_SYSTEM),
+    DosCase("MS-DOS 2.0: a directory of the system's drive by its current directory", DOS2_TREE,
+            "X", 1, [], ["COMMAND.COM", "SUB/", "SUB/G.TXT", "SUB/D/"], cwd="SUB/D",
+            environment=DOS2_ON_SYSTEM),
+    DosCase("MS-DOS 2.0: the system's root", DOS2_TREE, "A:\\X", 2, not_removed("A:"),
+            environment=DOS2_ON_SYSTEM),
+    DosCase("MS-DOS 2.0: the system's root by its current directory", DOS2_TREE, "X", 1, [],
+            environment=DOS2_ON_SYSTEM),
     DosCase("MS-DOS 2.0: a doubled closing separator clears and removes the directory", OBJ_TREE,
             "{drive}\\DS\\OBJ\\\\", 3, [], ["DS/", "DS/F.TXT"]),
     DosCase("MS-DOS 2.0: a batch variable's closing separator before the wildcard", OBJ_TREE,
@@ -671,14 +697,7 @@ def zapdir_rows():
                                   command="C:\\OTHERDOS.COM > {output} %s C:\\ZAPDIR.EXE A:\\X"
                                   % answer))
              for name, answer, left in BOOT_ANSWERS]
-    # MS-DOS 2.0 refuses every call on a doubled separator and most trailing
-    # ones, which the emulator accepts: OTHERDOS.COM refuses them as it does.
-    rows += [Row(case.name, floppy_run(
-        Run(case.name, None, case.status, case.output, left=sorted(case.left)), case.fixture,
-        before=["SET %s=%s" % pair for pair in case.environment],
-        after=["SET %s=" % name for name, _ in case.environment],
-        command="C:\\OTHERDOS.COM > {output} FP C:\\ZAPDIR.EXE " + fill_drive(case.tail, "A")))
-        for case in DOS2_PATH_CASES]
+    rows += [Row(case.name, dos2_run(case)) for case in DOS2_CASES]
     return rows
 
 

@@ -204,7 +204,7 @@ bool in_system_root(const char* pattern)
         char c = probe[i];
         if (i == static_cast<int16_t>(sizeof probe) - 3)
             return true;
-        if (c == '\\' || c == '/' || c == ':')
+        if (is_separator(c) || c == ':')
             end = i + 1;
     }
     probe[end] = '.';

@@ -1,6 +1,7 @@
-"""The programs each suite runs, given on the command line; ctest gives them
-all. Run by hand, each defaults to the test build's (build-test/, or the
-folder that --build names), so that one case reruns with only -k:
+"""The programs each suite runs, as fixtures, from the options that ctest
+gives. Run by hand, each defaults to the test build's (build-test/, or the
+folder that --build names), so that one case reruns with only -k, and the
+suites are collected without any build:
 
     /usr/bin/python3 -m pytest tests/run_native.py -k "read-only and absolute"
 """
@@ -53,7 +54,7 @@ def pytest_addoption(parser):
 
 def program_path(config, option, default=None):
     """The absolute path that option names, or its default (a path in the
-    build folder), which a suite may give for an option that has none."""
+    build folder)."""
     value = config.getoption(option)
     if value is None:
         default = default or dict((o, d) for o, _, d in PROGRAMS).get(option)
@@ -64,10 +65,56 @@ def program_path(config, option, default=None):
     return os.path.abspath(value)
 
 
-def emulator(config):
-    return shlex.split(config.getoption("--emulator"))
-
-
 @pytest.fixture(scope="session")
 def build_dir(pytestconfig):
     return os.path.abspath(pytestconfig.getoption("--build"))
+
+
+@pytest.fixture(scope="session")
+def emulator(pytestconfig):
+    """The words of the command that runs a cross-compiled native program, if any."""
+    return shlex.split(pytestconfig.getoption("--emulator"))
+
+
+def option_path(option):
+    """The session fixture of the path that option names."""
+    @pytest.fixture(scope="session")
+    def path(pytestconfig):
+        return program_path(pytestconfig, option)
+    return path
+
+
+zapdir_path = option_path("--zapdir")
+telcwd_path = option_path("--telcwd")
+static_zapdir = option_path("--zapdir-static")
+windows_build = option_path("--windows-build")
+
+
+@pytest.fixture(scope="session")
+def zapdir(emulator, zapdir_path):
+    """The command that runs the native Zapdir: the emulator first, if any."""
+    return emulator + [zapdir_path]
+
+
+@pytest.fixture(scope="session")
+def telcwd(emulator, telcwd_path):
+    """The command that runs the native Telcwd: the emulator first, if any."""
+    return emulator + [telcwd_path]
+
+
+@pytest.fixture(scope="module")
+def dos_program(pytestconfig, request):
+    """The DOS program that the requesting suite runs and its link map: as
+    given, or the build's NAME.EXE and NAME.map for the suite's DOS_PROGRAM."""
+    name = request.module.DOS_PROGRAM
+    return (program_path(pytestconfig, "--dos-exe", name + ".EXE"),
+            program_path(pytestconfig, "--dos-map", name + ".map"))
+
+
+@pytest.fixture(scope="module")
+def row_faults(request, dos_program):
+    """The faults of each row of the requesting DOS suite that pytest selected,
+    by name, all run in one emulator session."""
+    # The emulator's machinery, which only the DOS suites load.
+    from run_dos import session_faults
+    return session_faults(request, dos_program[0], request.module.DOS_PROGRAM + ".EXE")

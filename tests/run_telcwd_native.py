@@ -13,7 +13,7 @@ import tempfile
 
 import pytest
 
-from conftest import emulator, program_path
+from harness import no_faults, run_faults
 from messages import DIRECTORY_UNKNOWN
 from telcwd_cases import TELCWD_CASES
 
@@ -34,9 +34,7 @@ CUT_LINE = b"Telcwd: "
 
 def check(run, status, output):
     """Output None: a run whose output cannot be read back, judged by the rest."""
-    assert (run.returncode, run.stderr) == (status, b"")
-    if output is not None:
-        assert run.stdout == output
+    no_faults(run_faults(run, status, output))
 
 
 def long_directory(base, length):
@@ -60,11 +58,6 @@ def long_directory(base, length):
 def limit_file_size():
     signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
     resource.setrlimit(resource.RLIMIT_FSIZE, (len(CUT_LINE), len(CUT_LINE)))
-
-
-@pytest.fixture(scope="session")
-def telcwd(pytestconfig):
-    return emulator(pytestconfig) + [program_path(pytestconfig, "--telcwd")]
 
 
 @pytest.fixture

@@ -1,7 +1,7 @@
 """Runs a native Zapdir and Telcwd where the host turns hostile: a directory
 that cannot be listed, a listing that fails halfway, a rival run on the same
 directory, a listed file that another kind replaces before its turn, a reader
-that has gone, and (as root, in a chroot) the real root.
+that has gone, and (in a chroot, as root or under unshare -r) the real root.
 
 Each check is a test with a sandbox of its own, judged by the exact status,
 the exact output and, separately, what is left in the sandbox.
@@ -16,34 +16,16 @@ import signal
 import socket
 import stat
 import subprocess
-import sys
 import tempfile
 import time
 
 import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-from conftest import program_path  # noqa: E402
-from messages import FILE_NOT_DELETED, not_removed  # noqa: E402
-from run_native import listing, remove_sandbox  # noqa: E402
+from harness import (as_root, find_tool, listing, make_tree, many_files, no_faults, remove_tree,
+                     require_tools, run_faults)
+from messages import FILE_NOT_DELETED, not_removed
 
 NOBODY = 65534
-
-
-@pytest.fixture(scope="session")
-def zapdir(pytestconfig):
-    return program_path(pytestconfig, "--zapdir")
-
-
-@pytest.fixture(scope="session")
-def telcwd(pytestconfig):
-    return program_path(pytestconfig, "--telcwd")
-
-
-@pytest.fixture(scope="session")
-def static_zapdir(pytestconfig):
-    return program_path(pytestconfig, "--zapdir-static")
 
 
 @pytest.fixture(scope="session")
@@ -53,7 +35,7 @@ def sandboxes():
     base = tempfile.mkdtemp(prefix="zapdir-hostile-")
     os.chmod(base, 0o755)
     yield base
-    remove_sandbox(base)
+    remove_tree(base)
 
 
 @pytest.fixture
@@ -63,54 +45,28 @@ def sandbox(sandboxes):
     def make(files=(), directories=("D1",)):
         root = tempfile.mkdtemp(prefix="check-", dir=sandboxes)
         os.chmod(root, 0o755)
-        for directory in directories:
-            os.makedirs(os.path.join(root, directory))
-        for name in files:
-            with open(os.path.join(root, name), "w") as f:
-                f.write("x")
+        make_tree(root, [directory + "/" for directory in directories] + list(files))
         return root
     return make
 
 
 @pytest.fixture(scope="session")
 def strace():
-    if shutil.which("strace") is None:
-        pytest.fail("strace is missing (package strace)", pytrace=False)
-
-
-def faults_of(run, status, output, root=None, left=None):
-    """The faults of run: its status, its output (None: not checked), its
-    standard error and, given root, what it left there."""
-    faults = []
-    if run.returncode != status:
-        faults.append("status %d, expected %d" % (run.returncode, status))
-    if output is not None and run.stdout != output:
-        faults.append("output %r, expected %r" % (run.stdout[:300], output[:300]))
-    if run.stderr:
-        faults.append("stderr %r" % run.stderr[:300])
-    if root is not None and listing(root) != sorted(left):
-        faults.append("left %s, expected %s" % (listing(root)[:10], sorted(left)[:10]))
-    return faults
+    require_tools({"strace": "strace"}, "the traced checks")
 
 
 def lines(*text):
     return "".join(line + "\n" for line in text).encode()
 
 
-def many_files(root, directory, count):
-    for i in range(count):
-        open(os.path.join(root, directory, "F%06d.TXT" % i), "w").close()
-
-
 def test_unlistable_directory(zapdir, sandbox):
     """A directory that exists but cannot be listed hides files that stay."""
     root = sandbox(["D1/A.TXT", "D1/B.TXT"])
     before = listing(root)
-    command = [zapdir, "D1\\"]
+    command = zapdir + ["D1\\"]
     if os.geteuid() == 0:
         # Root reads any directory: the run is made as a user without rights.
-        if shutil.which("setpriv") is None:
-            pytest.fail("setpriv is missing (package util-linux)", pytrace=False)
+        require_tools({"setpriv": "util-linux"}, "the unlistable directory's check")
         for top, dirs, files in os.walk(root):
             for name in [top] + [os.path.join(top, n) for n in dirs + files]:
                 os.chown(name, NOBODY, NOBODY)
@@ -120,8 +76,7 @@ def test_unlistable_directory(zapdir, sandbox):
     os.chmod(os.path.join(root, "D1"), 0o300)
     run = subprocess.run(command, cwd=root, capture_output=True, timeout=60)
     os.chmod(os.path.join(root, "D1"), 0o755)
-    faults = faults_of(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"), root, before)
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"), root, before))
 
 
 # The call of getdents64 that fails, and the files that D1 holds: the first
@@ -137,18 +92,18 @@ def test_failing_directory_read(zapdir, sandbox, strace, when, count):
     many_files(root, "D1", count)
     before = listing(root)
     run = subprocess.run(["strace", "-f", "-o", "/dev/null",
-                          "-e", "inject=getdents64:error=EIO:when=%d" % when, zapdir, "D1\\"],
+                          "-e", "inject=getdents64:error=EIO:when=%d" % when] + zapdir + ["D1\\"],
                          cwd=root, capture_output=True, timeout=120)
     left = listing(root)
     if when == 1:
-        faults = faults_of(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"), root, before)
+        faults = run_faults(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"), root, before)
     else:
         # The first block of entries is deleted; what the failed read would
         # have given stays, and so does the directory.
-        faults = faults_of(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"))
+        faults = run_faults(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"))
         if not (left and left[0] == "D1/" and 1 < len(left) < len(before)):
             faults.append("left %d of %d entries" % (len(left), len(before)))
-    assert not faults, "; ".join(faults)
+    no_faults(faults)
 
 
 def test_two_runs_at_once(zapdir, sandbox):
@@ -157,7 +112,7 @@ def test_two_runs_at_once(zapdir, sandbox):
     gone; neither reports a file that stays."""
     root = sandbox()
     many_files(root, "D1", 20000)
-    runs = [subprocess.Popen([zapdir, "D1\\"], cwd=root, stdout=subprocess.PIPE,
+    runs = [subprocess.Popen(zapdir + ["D1\\"], cwd=root, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE) for _ in range(2)]
     results = sorted((run.wait(timeout=120), run.stdout.read(), run.stderr.read())
                      for run in runs)
@@ -167,7 +122,7 @@ def test_two_runs_at_once(zapdir, sandbox):
     expected = [(2, lines(*not_removed("D1")), b""), (3, b"", b"")]
     faults = [] if results == expected else ["got %r, expected %r" % (results, expected)]
     faults += ["left %s" % listing(root)[:10]] if listing(root) else []
-    assert not faults, "; ".join(faults)
+    no_faults(faults)
 
 
 def make_socket(path):
@@ -200,7 +155,7 @@ def test_replaced_before_its_turn(zapdir, sandbox, strace, kind, other, make):
         os.symlink("../NOWHERE", os.path.join(root, "D1/B"))
     tracer = subprocess.Popen(
         ["strace", "-f", "-o", "/dev/null",
-         "-e", "inject=unlinkat:signal=SIGSTOP:when=1", zapdir, "D1\\"],
+         "-e", "inject=unlinkat:signal=SIGSTOP:when=1"] + zapdir + ["D1\\"],
         cwd=root, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     # The signal is pending from the deletion's start, so the run stops as
     # that deletion ends, before it looks at the other entry; until then one
@@ -231,10 +186,9 @@ def test_replaced_before_its_turn(zapdir, sandbox, strace, kind, other, make):
                 tracer.kill()
                 raise
     assert len(left) == 1, "left %s at the first deletion" % left
-    faults = faults_of(subprocess.CompletedProcess(tracer.args, tracer.returncode, out, err),
-                       4, lines(FILE_NOT_DELETED % ("D1\\" + left[0])), root,
-                       ["D1/", "D1/" + left[0]])
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(subprocess.CompletedProcess(tracer.args, tracer.returncode, out, err),
+                         4, lines(FILE_NOT_DELETED % ("D1\\" + left[0])), root,
+                         ["D1/", "D1/" + left[0]]))
 
 
 # A reader that has gone makes the write fail; it never kills the program.
@@ -257,12 +211,11 @@ def test_closed_pipe(request, sandbox, program, args, status, left):
     reader, writer = os.pipe()
     os.close(reader)
     try:
-        run = subprocess.run([request.getfixturevalue(program)] + args, cwd=root, stdout=writer,
+        run = subprocess.run(request.getfixturevalue(program) + args, cwd=root, stdout=writer,
                              stderr=subprocess.PIPE, timeout=60)
     finally:
         os.close(writer)
-    faults = faults_of(run, status, None, root, left)
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(run, status, None, root, left))
 
 
 # The real root, as a chroot shows it to a static Zapdir run as root: the
@@ -287,14 +240,13 @@ ROOT_RUNS = [
 @pytest.mark.parametrize("args, status, output", [
     pytest.param(*run[1:], id="real root, " + run[0]) for run in ROOT_RUNS])
 def test_real_root(static_zapdir, sandbox, args, status, output):
-    if os.geteuid() != 0:
-        pytest.skip("only root may chroot")
+    require_tools({"chroot": "coreutils"}, "the chroot checks")
+    chroot = as_root([find_tool("chroot")])
     root = sandbox(["A.TXT", "usr/bin/sh", "D1/B.TXT"], ["usr/bin", "D1"])
     shutil.copy(static_zapdir, os.path.join(root, "ZAPDIR"))
     os.symlink("usr/bin", os.path.join(root, "bin"))
     os.symlink("/", os.path.join(root, "ROOT"))
     before = listing(root)
     left = [e for e in before if not (args == ["/D1/"] and e.startswith("D1/"))]
-    run = subprocess.run(["chroot", root, "/ZAPDIR"] + args, capture_output=True, timeout=60)
-    faults = faults_of(run, status, lines(*output), root, left)
-    assert not faults, "; ".join(faults)
+    run = subprocess.run(chroot + [root, "/ZAPDIR"] + args, capture_output=True, timeout=60)
+    no_faults(run_faults(run, status, lines(*output), root, left))

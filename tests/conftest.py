@@ -54,7 +54,7 @@ def pytest_addoption(parser):
 
 def program_path(config, option, default=None):
     """The absolute path that option names, or its default (a path in the
-    build folder)."""
+    build folder); the caller fails, saying so, where nothing is there."""
     value = config.getoption(option)
     if value is None:
         default = default or dict((o, d) for o, _, d in PROGRAMS).get(option)
@@ -62,6 +62,10 @@ def program_path(config, option, default=None):
             pytest.fail("%s is needed: the path of %s" % (
                 option, dict((o, m) for o, m, _ in PROGRAMS)[option]), pytrace=False)
         value = os.path.join(config.getoption("--build"), default)
+    if not os.path.exists(value):
+        pytest.fail("%s is not there: build it (cmake --workflow --preset test), or name %s "
+                    "with %s" % (value, dict((o, m) for o, m, _ in PROGRAMS)[option], option),
+                    pytrace=False)
     return os.path.abspath(value)
 
 

@@ -22,7 +22,7 @@ import pytest
 
 from cases import CASES, FaultAsKnown, case_params
 from harness import (KEEP, case_faults, case_sandbox, find_tool, host_fill, listing, make_tree,
-                     left_faults, no_faults, remove_tree, run_faults)
+                     left_faults, no_faults, package_installed, remove_tree, run_faults)
 from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed
 from run_telcwd_native import CUT_LINE, limit_file_size
 from telcwd_cases import TELCWD_CASES
@@ -248,18 +248,23 @@ def read_only_mount(wine, programs, base):
 
 
 def missing():
-    """What this machine lacks for the Windows tests, as a sentence, or None."""
+    """What this machine lacks for the Windows tests, as a sentence, or None.
+    A package is named for installing only where dpkg says it is not there."""
     lacks = []
     if find_tool("x86_64-w64-mingw32-g++") is None:
-        lacks.append("the cross-compiler x86_64-w64-mingw32-g++ (package g++-mingw-w64-x86-64;"
-                     " reconfigure after installing it)")
+        lacks.append(("the cross-compiler x86_64-w64-mingw32-g++ (package g++-mingw-w64-x86-64;"
+                      " reconfigure after installing it)", ["g++-mingw-w64-x86-64"]))
     if find_tool("wine") is None or find_tool("wineserver") is None:
-        lacks.append("Wine (packages wine and wine64)")
+        lacks.append(("Wine (packages wine and wine64)", ["wine", "wine64"]))
     elif not os.path.exists("/usr/lib/wine/wine64") and find_tool("wine64") is None:
-        lacks.append("64-bit Wine (package wine64)")
+        lacks.append(("64-bit Wine (package wine64)", ["wine64"]))
     if not lacks:
         return None
-    return "Windows tests cannot run: missing %s. Install with: %s" % ("; ".join(lacks), INSTALL)
+    absent = [p for _, packages in lacks for p in packages if package_installed(p) is False]
+    remedy = ("Install with: apt-get install " + " ".join(absent) if absent else
+              "dpkg says the packages are installed, yet none of their programs is on PATH, "
+              "/usr/sbin or /sbin")
+    return "Windows tests cannot run: missing %s. %s" % ("; ".join(w for w, _ in lacks), remedy)
 
 
 @pytest.fixture(scope="session")

@@ -34,6 +34,7 @@ PROGRAMS = [
     ("--zapdir", "the native Zapdir", "zapdir"),
     ("--telcwd", "the native Telcwd", "telcwd"),
     ("--zapdir-static", "a Zapdir that needs no libraries, for the chroot", "tests/host/zapdir_static"),
+    ("--zapdir-arm64", "the arm64 Zapdir, run under --emulator in the chroot", "arm64/zapdir"),
     ("--dos-exe", "the DOS program a DOS suite runs", None),
     ("--dos-map", "its link map", None),
     ("--windows-build", "the folder of zapdir.exe, telcwd.exe and launch.exe", "windows"),
@@ -88,22 +89,25 @@ def option_path(option):
     return path
 
 
-zapdir_path = option_path("--zapdir")
-telcwd_path = option_path("--telcwd")
+zapdir = option_path("--zapdir")
+telcwd = option_path("--telcwd")
 static_zapdir = option_path("--zapdir-static")
+zapdir_arm64 = option_path("--zapdir-arm64")
 windows_build = option_path("--windows-build")
 
 
+# The suites that an arm64 build runs under its emulator run these; in the
+# others, --emulator runs the arm64 programs they name.
 @pytest.fixture(scope="session")
-def zapdir(emulator, zapdir_path):
+def zapdir_command(emulator, zapdir):
     """The command that runs the native Zapdir: the emulator first, if any."""
-    return emulator + [zapdir_path]
+    return emulator + [zapdir]
 
 
 @pytest.fixture(scope="session")
-def telcwd(emulator, telcwd_path):
+def telcwd_command(emulator, telcwd):
     """The command that runs the native Telcwd: the emulator first, if any."""
-    return emulator + [telcwd_path]
+    return emulator + [telcwd]
 
 
 @pytest.fixture(scope="module")

@@ -127,7 +127,7 @@ def host_examples():
 
 
 @pytest.fixture
-def scratch(zapdir_path, telcwd_path):
+def scratch(zapdir, telcwd):
     """A scratch folder: bin/ holds the built programs under their own names,
     first on the PATH of the environment returned, and work/ is empty."""
     base = tempfile.mkdtemp(prefix="zapdir-examples-")
@@ -135,7 +135,7 @@ def scratch(zapdir_path, telcwd_path):
     work = os.path.join(base, "work")
     os.makedirs(bin_dir)
     os.makedirs(work)
-    for name, program in (("zapdir", zapdir_path), ("telcwd", telcwd_path)):
+    for name, program in (("zapdir", zapdir), ("telcwd", telcwd)):
         os.symlink(program, os.path.join(bin_dir, name))
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
     yield bin_dir, work, env

@@ -14,6 +14,7 @@ import re
 import shutil
 import stat
 import subprocess
+import sys
 import tempfile
 
 import pytest
@@ -234,11 +235,18 @@ def can_unshare():
         [unshare, "-r", "true"], capture_output=True).returncode == 0
 
 
-def as_root(command):
-    """command as root would run it: itself for root, under unshare -r for
-    anyone else where user namespaces allow; otherwise the caller is skipped."""
+# Enters a chroot as root does: the root, the directory there, then the
+# command, which Python runs in its place.
+CHROOT = ("import os, sys; os.chroot(sys.argv[1]); os.chdir(sys.argv[2]); "
+          "os.execv(sys.argv[3], sys.argv[3:])")
+
+
+def chroot_command(root, command, cwd="/"):
+    """The command that runs command as root with root as its root directory,
+    in cwd there: as root, through Python's chroot; for anyone else, under
+    unshare -r where user namespaces allow; otherwise the caller is skipped."""
     if os.geteuid() == 0:
-        return command
+        return [sys.executable, "-c", CHROOT, root, cwd] + command
     if not can_unshare():
-        pytest.skip("needs root, or user namespaces for unshare -r")
-    return [find_tool("unshare"), "-r"] + command
+        pytest.skip("a chroot needs root, or user namespaces for unshare -r")
+    return [find_tool("unshare"), "-r", "--root=" + root, "--wd=" + cwd] + command

@@ -17,10 +17,10 @@ from cases import CASES, case_params
 from harness import case_faults, case_sandbox, host_fill, listing, no_faults, remove_tree
 
 
-def run_case(zapdir, root, case):
+def run_case(zapdir_command, root, case):
     before = listing(root)
     fill = host_fill(root)
-    run = subprocess.run(zapdir + [fill(a) for a in case.args],
+    run = subprocess.run(zapdir_command + [fill(a) for a in case.args],
                          cwd=os.path.join(root, case.cwd), capture_output=True, timeout=120)
     return case_faults(run, case, root, before, fill)
 
@@ -35,5 +35,5 @@ def sandboxes():
 
 
 @pytest.mark.parametrize("case", case_params(CASES, ("native", "host")))
-def test_case(zapdir, sandboxes, case):
-    no_faults(run_case(zapdir, case_sandbox(sandboxes, case), case))
+def test_case(zapdir_command, sandboxes, case):
+    no_faults(run_case(zapdir_command, case_sandbox(sandboxes, case), case))

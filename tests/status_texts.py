@@ -22,7 +22,7 @@ def read_lines(path):
 
 @pytest.fixture(scope="module")
 def usage_statuses(zapdir):
-    usage = subprocess.run(zapdir + ["/?"], capture_output=True, text=True, check=True).stdout
+    usage = subprocess.run([zapdir, "/?"], capture_output=True, text=True, check=True).stdout
     return [match.groups() for match in map(USAGE_STATUS.match, usage.splitlines()) if match]
 
 

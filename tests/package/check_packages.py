@@ -130,8 +130,8 @@ def packages(tools, build_dir, version, arm64_emulator):
 
 
 @pytest.fixture(scope="session")
-def usage(zapdir_path):
-    return subprocess.run([zapdir_path, "/?"],
+def usage(zapdir):
+    return subprocess.run([zapdir, "/?"],
                           capture_output=True).stdout
 
 

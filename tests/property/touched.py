@@ -324,7 +324,7 @@ def check_case(zapdir, case_dir, rng):
     names_directory = names_a_directory(argument, cwd)
     before = snapshot(case_dir)
     fixture = describe(case_dir, cwd)
-    run = subprocess.run(zapdir + [argument], cwd=cwd, capture_output=True, timeout=60)
+    run = subprocess.run([zapdir, argument], cwd=cwd, capture_output=True, timeout=60)
     gone = {path: entry for path, entry in before.items() if not os.path.lexists(path)}
     left = {path: entry for path, entry in before.items() if path not in gone}
 

@@ -59,6 +59,8 @@ class Wine:
         for command in (["wineserver", "-w"], ["wineserver", "-p60"], ["wineboot"]):
             subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        # The host's root as a share, so that a case's root has a UNC name.
+        self.unc_share("localhost", "Z$", "/")
 
     def run(self, program, args, cwd):
         return subprocess.run(["wine", program] + args, cwd=cwd, env=self.env, capture_output=True,
@@ -101,7 +103,8 @@ def run_zapdir_case(wine, programs, base, case):
     make_fixture(root, case)
     before = listing(root)
     dos_root = windows_path(root)
-    subst = {"{root}": dos_root, "{zroot}": "z" + dos_root[1:], "{drive}": "Z:"}
+    subst = {"{root}": dos_root, "{zroot}": "z" + dos_root[1:], "{drive}": "Z:",
+             "{unc}": "localhost\\Z$" + dos_root[2:]}
 
     def fill(text):
         for key, value in subst.items():
@@ -180,6 +183,28 @@ DRIVE_CASES = [
               ["Y:/Q/", "Y:/Q/F.TXT", "Y:/SUB/", "Y:/SUB/Q/", "Y:/SUB/Q/F.TXT"], "Y:Q\\X", 3, [],
               ["Y:/Q/", "Y:/Q/F.TXT", "Y:/SUB/"], env=("=Y:=Y:\\SUB",)),
 ]
+# The Windows directory and the system directory keep their files as that
+# root does, however the path names them; a folder of their own is cleared.
+# A process may well start in either: an elevated prompt starts in the system
+# directory, and under Wine a long current directory becomes the Windows one.
+WINDOWS = ["C:/windows/ZAP.TMP", "C:/windows/system32/ZAP.TMP"]
+DRIVE_CASES += [
+    DriveCase("the Windows directory by a bare name", WINDOWS, "*.tmp", 1, [], cwd="C:\\windows"),
+    DriveCase("the Windows directory by its path", WINDOWS, "C:\\windows\\X", 2,
+              not_removed("C:\\windows")),
+    DriveCase("the system directory spelt otherwise", WINDOWS, "c:\\WINDOWS\\.\\System32\\X", 2,
+              not_removed("c:\\WINDOWS\\.\\System32")),
+    DriveCase("the system directory by a bare name", WINDOWS, "X", 1, [],
+              cwd="C:\\windows\\system32"),
+    DriveCase("the Windows directory by its host folder on Z:", WINDOWS, "{drive_c}\\windows\\X",
+              2, not_removed("{drive_c}\\windows")),
+    DriveCase("the system directory through a link on another drive",
+              WINDOWS + ["Y:/LINK:l={drive_c}/windows/system32"], "Y:\\LINK\\X", 2,
+              not_removed("Y:\\LINK")),
+    DriveCase("a folder in the Windows directory is cleared",
+              WINDOWS + ["C:/windows/ZAPSUB/", "C:/windows/ZAPSUB/F.TXT"],
+              "C:\\windows\\ZAPSUB\\", 3, [], WINDOWS),
+]
 
 
 class Drives:
@@ -208,15 +233,19 @@ class Drives:
         try:
             return self.faults(wine, programs, case)
         finally:
-            for name in os.listdir(self.drive_c):
-                path = os.path.join(self.drive_c, name)
-                if name + "/" in self.own or name in self.own:
-                    continue
-                if os.path.isdir(path) and not os.path.islink(path):
-                    shutil.rmtree(path)
-                else:
-                    os.remove(path)
+            self.clear_drive_c()
             shutil.rmtree(self.drive_y, ignore_errors=True)
+
+    def clear_drive_c(self):
+        """Takes away every entry of drive C: but its own, the deepest first."""
+        for entry in reversed(listing(self.drive_c)):
+            if entry in self.own:
+                continue
+            path = os.path.join(self.drive_c, entry.rstrip("/"))
+            if entry.endswith("/") and not os.path.islink(path):
+                shutil.rmtree(path, ignore_errors=True)
+            elif os.path.lexists(path):
+                os.remove(path)
 
     def faults(self, wine, programs, case):
         drive_c = self.drive_c

@@ -102,18 +102,22 @@ bool not_there()
 }
 
 // Whether the last call failed because its path names nothing that could be
-// a directory: none there, a file in the place of one, or a character that
-// no name holds. Any other failure leaves the question open.
+// a directory: none there, a file in the place of one, a character that no
+// name holds, or more characters than any path. Any other failure leaves the
+// question open.
 bool names_no_directory()
 {
     DWORD error = GetLastError();
-    return not_there() || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME;
+    return not_there() || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME ||
+           error == ERROR_FILENAME_EXCED_RANGE;
 }
 
 bool append(wchar_t* path, size_t& n, const wchar_t* text, size_t count)
 {
-    if (n + count >= longest_path)
+    if (n + count >= longest_path) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return false;
+    }
     for (size_t i = 0; i < count; ++i)
         path[n++] = text[i];
     path[n] = 0;
@@ -163,11 +167,15 @@ size_t start_length(const wchar_t* path)
 // trailing blank or dot from a component and so name another directory than
 // the one typed ("D \" and "D.\" both become "D"). A "\\.\" path becomes a
 // "\\?\" one, since Win32 reads the rest of a "\\.\" path by the same rules.
+// On failure the last error says why: a path past the longest one the system
+// takes fails as the system would.
 size_t exact_path(const wchar_t* path, wchar_t* device)
 {
     size_t typed = start_length(path);
-    if (typed + 2 > longest_path)
+    if (typed + 2 > longest_path) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return 0;
+    }
     wchar_t* start = device;
     for (size_t i = 0; i < typed; ++i)
         start[i] = path[i];
@@ -181,8 +189,12 @@ size_t exact_path(const wchar_t* path, wchar_t* device)
     // room for 32,768 characters.
     wchar_t resolved[longest_path];
     DWORD length = GetFullPathNameW(start, longest_path - 1, resolved, nullptr);
-    if (length == 0 || length >= longest_path - 1)
+    if (length == 0)
         return 0;
+    if (length >= longest_path - 1) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
     const wchar_t* prefix = L"\\\\?\\";
     const wchar_t* rest = resolved;
     if (resolved[0] == L'\\' && resolved[1] == L'\\') {
@@ -467,7 +479,7 @@ bool remove_directory(const char* path)
 // OBJ, so a directory named either way is named. A name that is dots and
 // blanks alone Win32 reads as its directory part, which is what is cleared
 // anyway. Text that is not UTF-8, or longer than any path, names nothing; a
-// path that cannot be resolved leaves the question open.
+// path whose start cannot be resolved leaves the question open.
 Entry entry_kind(const char* path)
 {
     wchar_t wide[longest_path];
@@ -476,7 +488,7 @@ Entry entry_kind(const char* path)
         return Entry::none;
     size_t root = exact_path(wide, device);
     if (root == 0)
-        return Entry::unknown;
+        return names_no_directory() ? Entry::none : Entry::unknown;
     Entry exact = exact_kind(device);
     size_t last = last_separator(device, root) + 1;
     size_t end = wcslen(device);

@@ -7,11 +7,8 @@ Usage: pytest status_texts.py [--zapdir=ZAPDIR] [-k NAME]
 import os
 import re
 import subprocess
-import unittest
 
 import pytest
-
-from conftest import program_path
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 USAGE_STATUS = re.compile(r"^(?:Exit status:)? +(\d): (.+)$")
@@ -23,8 +20,9 @@ def read_lines(path):
         return text.read().splitlines()
 
 
-def usage_statuses():
-    usage = subprocess.run([ZAPDIR, "/?"], capture_output=True, text=True, check=True).stdout
+@pytest.fixture(scope="module")
+def usage_statuses(zapdir):
+    usage = subprocess.run([zapdir, "/?"], capture_output=True, text=True, check=True).stdout
     return [match.groups() for match in map(USAGE_STATUS.match, usage.splitlines()) if match]
 
 
@@ -48,22 +46,12 @@ def manual_statuses():
             if line == ".TP"]
 
 
-class StatusTexts(unittest.TestCase):
-    def setUp(self):
-        self.usage = usage_statuses()
-
-    def test_usage_text_gives_six_statuses(self):
-        self.assertEqual([status for status, text in self.usage], list("012346"))
-
-    def test_readme_status_table(self):
-        self.assertEqual(readme_statuses(), self.usage)
-
-    def test_manual_page_exit_status(self):
-        self.assertEqual(manual_statuses(), self.usage)
+def test_usage_text_gives_six_statuses(usage_statuses):
+    assert [status for status, text in usage_statuses] == list("012346")
 
 
-@pytest.fixture(autouse=True, scope="session")
-def programs(pytestconfig):
-    """The built programs, which ctest names (tests/conftest.py)."""
-    global ZAPDIR
-    ZAPDIR = program_path(pytestconfig, "--zapdir")
+@pytest.mark.parametrize("document_statuses", [
+    pytest.param(readme_statuses, id="README.md status table"),
+    pytest.param(manual_statuses, id="zapdir.1 EXIT STATUS")])
+def test_document_gives_the_usage_statuses(usage_statuses, document_statuses):
+    assert document_statuses() == usage_statuses

@@ -30,20 +30,15 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tarfile
 import tempfile
 import zipfile
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "dos"))
-sys.path.insert(0, os.path.join(HERE, "..", "windows"))
-from conftest import emulator, program_path  # noqa: E402
-from run_dos import Row, Run, make_folder, row_params, session_faults  # noqa: E402
-from run_wine import Wine, check  # noqa: E402
+from harness import make_tree, no_faults, require_tools, run_faults
+from run_dos import Row, Run, row_params, session_faults
+from run_wine import Wine
 
 PACKAGE = "zapdir-telcwd"
 TOOLS = {"dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev", "file": "file", "lintian": "lintian",
@@ -88,16 +83,9 @@ def crlf_faults(name, data):
     return ["%s has %d line ends that are not CR LF" % (name, lone)] if lone else []
 
 
-def no_faults(faults):
-    assert not faults, "; ".join(faults)
-
-
 @pytest.fixture(scope="session")
 def tools():
-    missing = sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
-    if missing:
-        pytest.fail("the packaging test needs the Debian package(s) %s: apt-get install %s, "
-                    "then reconfigure" % (", ".join(missing), " ".join(missing)), pytrace=False)
+    require_tools(TOOLS, "the packaging test")
 
 
 @pytest.fixture(scope="session")
@@ -117,8 +105,8 @@ def version(pytestconfig, build_dir):
 
 
 @pytest.fixture(scope="session")
-def arm64_emulator(pytestconfig):
-    return emulator(pytestconfig)
+def arm64_emulator(emulator):
+    return emulator
 
 
 @pytest.fixture(scope="session")
@@ -142,8 +130,8 @@ def packages(tools, build_dir, version, arm64_emulator):
 
 
 @pytest.fixture(scope="session")
-def usage(pytestconfig):
-    return subprocess.run([program_path(pytestconfig, "--zapdir"), "/?"],
+def usage(zapdir):
+    return subprocess.run([zapdir, "/?"],
                           capture_output=True).stdout
 
 
@@ -262,17 +250,17 @@ def clears_and_removes(zapdir, telcwd, tree, version, usage):
 
 
 def prints_version(zapdir, telcwd, tree, version, usage):
-    return check(subprocess.run(zapdir + ["--version"], capture_output=True), 0,
-                 b"Zapdir %s\n" % version.encode())
+    return run_faults(subprocess.run(zapdir + ["--version"], capture_output=True), 0,
+                      b"Zapdir %s\n" % version.encode())
 
 
 def prints_usage(zapdir, telcwd, tree, version, usage):
-    return check(subprocess.run(zapdir + ["/?"], capture_output=True), 0, usage)
+    return run_faults(subprocess.run(zapdir + ["/?"], capture_output=True), 0, usage)
 
 
 def names_directory(zapdir, telcwd, tree, version, usage):
-    return check(subprocess.run(telcwd, cwd=tree, capture_output=True), 0,
-                 ("Telcwd: Z:%s\n" % tree.replace("/", "\\")).encode())
+    return run_faults(subprocess.run(telcwd, cwd=tree, capture_output=True), 0,
+                      ("Telcwd: Z:%s\n" % tree.replace("/", "\\")).encode())
 
 
 @pytest.mark.parametrize("program_run, architecture", [
@@ -391,7 +379,7 @@ def zapdir_prints(tail, key):
 
 def zapdir_clears(session):
     work = os.path.join(session.base, "work")
-    make_folder(work, ["OUTER/", "OUTER/INNER/", "OUTER/INNER/FILE.TXT", "KEEP.TXT"])
+    make_tree(work, ["OUTER/", "OUTER/INNER/", "OUTER/INNER/FILE.TXT", "KEEP.TXT"])
     run = Run("ZAPDIR.EXE clears and removes a path", "E:\\OUTER\\INNER\\", 3, [],
               disk=("folder", work), left=["KEEP.TXT"])
     session.batch.append("MOUNT E %s" % work)
@@ -468,4 +456,4 @@ def test_zapdir_exe_under_wine(windows, wine, version, usage, tail):
     output = usage if tail == "/?" else b"Zapdir %s\n" % version.encode()
     programs = os.path.join(windows[0], windows[1])
     result = wine.run(os.path.join(programs, "zapdir.exe"), [tail], programs)
-    no_faults(check(result, 0, output.replace(b"\n", b"\r\n")))
+    no_faults(run_faults(result, 0, output.replace(b"\n", b"\r\n")))

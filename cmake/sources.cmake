@@ -13,7 +13,7 @@ set(TELCWD_SOURCES telcwd/telcwd.cpp)
 # no DOS, the transfer area is kept by the services themselves.
 set(DOSFS_HOST_SOURCES dosfs/host_transfer_area.cpp)
 set(DOSFS_POSIX_SOURCES dosfs/posix/dosfs.cpp ${DOSFS_HOST_SOURCES})
-set(DOSFS_WIN32_SOURCES dosfs/win32/dosfs.cpp ${DOSFS_HOST_SOURCES})
+set(DOSFS_WIN32_SOURCES dosfs/win32/dosfs.cpp dosfs/win32/utf8.cpp ${DOSFS_HOST_SOURCES})
 set(DOSFS_DOS_SOURCES dosfs/dos/dosfs.cpp)
 
 # The host runtime: the process set-up before main that DOS's start-up code

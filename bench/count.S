@@ -15,31 +15,9 @@
 _start:
     child_command_line output_name, tail
 
-    // 3521h: returns ES:BX = the int 21h handler.
-    mov     $0x3521, %ax
-    int     $0x21
-    mov     %bx, previous
-    mov     %es, previous + 2
-    push    %cs
-    pop     %es
-    // 2521h: DS:DX = the new handler. The call itself still goes to the
-    // previous one, so it is not counted.
-    mov     $0x2521, %ax
-    mov     $count_call, %dx
-    int     $0x21
-
-    // The child's calls come through the hook, this one goes past it.
-    child_exec previous
-    // The hook comes out whether the child ran or not: its code goes when
-    // this program ends. 2521h: DS:DX = the previous handler.
-    pushf
-    push    %ds
-    mov     $0x2521, %ax
-    lds     previous, %dx
-    pushf
-    lcall   *%cs:previous
-    pop     %ds
-    popf
+    // The child's calls come through the hook; this program's own calls
+    // around the child go past it, so none of them is counted.
+    child_exec_hooked count_call, previous
     jc      failed
 
     // 4Dh: returns AL = the child's errorlevel, AH = how it ended.

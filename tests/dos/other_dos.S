@@ -48,29 +48,7 @@ read_answer:
     movb    $1, answer_sets_dl
 
 hook:
-    // 3521h: returns ES:BX = the int 21h handler.
-    mov     $0x3521, %ax
-    int     $0x21
-    mov     %bx, previous
-    mov     %es, previous + 2
-    push    %cs
-    pop     %es
-    // 2521h: DS:DX = the new handler.
-    mov     $0x2521, %ax
-    mov     $other_dos_call, %dx
-    int     $0x21
-
-    child_exec previous
-    // The hook comes out whether the child ran or not. 2521h: DS:DX = the
-    // previous handler, reached past the hook.
-    pushf
-    push    %ds
-    mov     $0x2521, %ax
-    lds     previous, %dx
-    pushf
-    lcall   *%cs:previous
-    pop     %ds
-    popf
+    child_exec_hooked other_dos_call, previous
     jc      failed
     child_end
 

@@ -15,7 +15,12 @@ foreach(flag -fstack-clash-protection -fcf-protection)
   endif()
 endforeach()
 target_compile_options(hardening INTERFACE ${hardening_flags} -fPIE -Wformat -Werror=format-security)
-target_link_options(hardening INTERFACE -pie -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+target_link_options(hardening INTERFACE -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+# Every native program is a position-independent executable but the static
+# ones, which link the same objects at a fixed address: -static and -pie
+# together would ask for -static-pie.
+add_library(position_independent INTERFACE)
+target_link_options(position_independent INTERFACE -pie)
 
 # The sanitized twins of the native programs and the unit tests, which the
 # test workflow turns on (ZAPDIR_SANITIZERS); the other builds leave them out.

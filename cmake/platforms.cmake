@@ -87,7 +87,7 @@ function(platform_build name toolchain)
     PREFIX ${CMAKE_BINARY_DIR}/CMakeFiles/${target}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-               -DWARNINGS_AS_ERRORS=${WARNINGS_AS_ERRORS}
+               -DZAPDIR_WARNINGS_AS_ERRORS=${ZAPDIR_WARNINGS_AS_ERRORS}
                ${PLATFORM_ARGS}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
@@ -104,7 +104,7 @@ endfunction()
 platform_part(DOS "DOS programs")
 if(NOT ZAPDIR_DOS_OFF)
   platform_build(dos dos-g++.cmake STEPS test_programs
-                 ARGS -DDOS_OUTPUT_DIRECTORY=${CMAKE_BINARY_DIR})
+                 ARGS -DZAPDIR_DOS_OUTPUT_DIRECTORY=${CMAKE_BINARY_DIR})
 endif()
 
 platform_part(WINDOWS "Windows programs")
@@ -130,5 +130,5 @@ if(NOT ZAPDIR_ARM64_OFF)
   read_arm64_emulator()
   platform_build(arm64 aarch64-linux-gnu.cmake STEPS packages
                  ARGS -DZAPDIR_DOS=OFF -DZAPDIR_WINDOWS=OFF -DZAPDIR_ARM64=OFF -DZAPDIR_SANITIZERS=OFF
-                      -DPACKAGE_DIRECTORY=${CMAKE_BINARY_DIR})
+                      -DZAPDIR_PACKAGE_DIRECTORY=${CMAKE_BINARY_DIR})
 endif()

@@ -32,7 +32,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAMS = [
     ("--zapdir", "the native Zapdir", "zapdir"),
     ("--telcwd", "the native Telcwd", "telcwd"),
-    ("--zapdir-static", "a Zapdir that needs no libraries, for the chroot", "tests/host/zapdir_static"),
+    ("--zapdir-static", "a Zapdir that needs no libraries, for the chroot", "static/zapdir"),
     ("--dos-exe", "the DOS program a DOS suite runs", None),
     ("--dos-map", "its link map", None),
     ("--windows-build", "the folder of zapdir.exe, telcwd.exe and launch.exe", "windows"),

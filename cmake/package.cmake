@@ -2,8 +2,9 @@
 # manual pages, README and LICENSE where GNUInstallDirs says; with
 # ZAPDIR_PACKAGES the target `packages` writes the packages into the build
 # folder:
-#   zapdir-telcwd_<version>_<arch>.deb  (CPack; arm64's from the arm64
-#   sub-build), ZAPDIR.ZIP (FreeDOS) and zapdir-telcwd-<version>-win64.zip.
+#   zapdir-telcwd_<version>_<arch>.deb (CPack) and
+#   zapdir-telcwd-<version>-linux-<processor>.tar.gz, arm64's from the arm64
+#   sub-build; ZAPDIR.ZIP (FreeDOS) and zapdir-telcwd-<version>-win64.zip.
 # A package whose tools are missing is skipped, named in one status line, so
 # that no package is ever written half-filled.
 
@@ -111,33 +112,34 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTOR
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(deb_environment)
+# The package depends on the C library version that its programs' symbols
+# ask for, which cmake/debian_depends.cmake reads from them when CPack runs:
+# dpkg-shlibdeps, given a cross build's libraries, names the version of the
+# whole library instead.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/debian_depends.cmake)
+set(CPACK_ZAPDIR_OBJDUMP ${CMAKE_OBJDUMP})
+set(CPACK_ZAPDIR_PROGRAMS ${CMAKE_BINARY_DIR}/zapdir ${CMAKE_BINARY_DIR}/telcwd)
 if(CMAKE_CROSSCOMPILING)
-  # A cross build's package is for its toolchain's Debian architecture;
-  # dpkg-shlibdeps finds the target's libraries, and the binutils that read
-  # them, from that architecture.
+  # A cross build's package is for its toolchain's Debian architecture.
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCHITECTURE})
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)
-  set(deb_environment ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
 endif()
 include(CPack)
 
 add_custom_target(packages)
 
-find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-find_program(FILE_COMMAND file)
-if(DPKG_SHLIBDEPS AND FILE_COMMAND)
+# CPack asks dpkg for the native build's architecture.
+find_program(DPKG dpkg)
+if(DPKG AND CMAKE_OBJDUMP)
   # CPack builds the project once more before it installs it; run last, that
   # build finds everything done and never overlaps the others.
   add_custom_target(deb_package
-    COMMAND ${deb_environment} ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -G DEB
+    COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -G DEB
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     VERBATIM)
   add_dependencies(deb_package zapdir telcwd compressed_documents)
   add_dependencies(packages deb_package)
 else()
-  message(STATUS "Debian package skipped: dpkg-shlibdeps and file are needed (packages dpkg-dev and file)")
+  message(STATUS "Debian package skipped: dpkg and objdump are needed (packages dpkg and binutils)")
 endif()
 
 # The zips are written afresh each time, as the sources go into one of them.
@@ -197,6 +199,35 @@ elseif(Python3_FOUND AND TARGET windows_programs)
   message(STATUS "Windows package skipped: groff not found (package groff-base)")
 elseif(Python3_FOUND)
   message(STATUS "Windows package skipped: the Windows programs are off")
+endif()
+
+# The Linux archive, for any Linux on this processor: the static programs,
+# stripped, their manual pages, LICENSE and README.md in one folder named
+# like the archive.
+if(ZAPDIR_STATIC_OFF)
+  message(STATUS "Linux archive skipped: ${ZAPDIR_STATIC_OFF}")
+elseif(NOT Python3_FOUND)
+  message(STATUS "Linux archive skipped: Python 3 writes it (package python3)")
+else()
+  set(folder ${PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(linux_archive ${ZAPDIR_PACKAGE_DIRECTORY}/${folder}.tar.gz)
+  add_custom_target(linux_archive
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/make_tar.py ${linux_archive}
+            --date ${RELEASE_DATE} --strip ${CMAKE_STRIP}
+            program:${folder}/bin/zapdir=$<TARGET_FILE:zapdir_static>
+            program:${folder}/bin/telcwd=$<TARGET_FILE:telcwd_static>
+            file:${folder}/share/man/man1/zapdir.1=${CMAKE_BINARY_DIR}/man/zapdir.1
+            file:${folder}/share/man/man1/telcwd.1=${CMAKE_BINARY_DIR}/man/telcwd.1
+            file:${folder}/LICENSE=${CMAKE_SOURCE_DIR}/LICENSE
+            file:${folder}/README.md=${CMAKE_SOURCE_DIR}/README.md
+    BYPRODUCTS ${linux_archive}
+    COMMENT "Writing the Linux archive ${folder}.tar.gz"
+    VERBATIM)
+  add_dependencies(linux_archive zapdir_static telcwd_static)
+  add_dependencies(packages linux_archive)
+  if(TARGET deb_package)
+    add_dependencies(deb_package linux_archive)
+  endif()
 endif()
 
 if(TARGET arm64_programs)

@@ -56,21 +56,34 @@ const char* found_name(const SearchRecord& record);
 // holds entries is never removed.
 //
 // found is the record of the search that has just returned name (the
-// pattern's directory part followed by found_name), or nullptr for a name no
-// search found, which is deleted by its path. What the search found goes
-// with the name, so that no backend has to recognise the name again: on DOS
-// its attribute byte tells read-only without a second look-up of the name;
-// on POSIX the entry is deleted relative to the directory the search holds
-// open, which spares a second walk down the path and keeps a component of
-// the path swapped for a link since the search from sending the deletion to
-// another file.
-bool delete_file(const char* name, SearchRecord* found);
+// pattern's directory part followed by found_name). What the search found
+// goes with the name, so that no backend has to recognise the name again: on
+// DOS its attribute byte tells read-only without a second look-up of the
+// name; on POSIX the entry is deleted relative to the directory the search
+// holds open, which spares a second walk down the path and keeps a component
+// of the path swapped for a link since the search from sending the deletion
+// to another file.
+bool delete_file(const char* name, SearchRecord& found);
 bool remove_directory(const char* path);
 
-// Whether path names an existing directory, hidden or system ones and links
-// to directories included. On DOS it is a find for path itself with the
+// What a path names: nothing (no such entry, or a directory on its path that
+// does not exist), a directory (hidden and system ones and links to
+// directories included), any other entry, or unknown when the system could
+// not tell (access denied, a failing disk). Only where lookups_can_fail is
+// the answer ever unknown. On DOS it is a find for path itself with the
 // directory, hidden and system attributes.
-bool is_directory(const char* path);
+enum class Entry : signed char { unknown = -1, none = 0, file = 1, directory = 2 };
+Entry entry_kind(const char* path);
+
+// The length that the limit on a path's length counts: characters on
+// Windows, where a name is UTF-16 and the argument UTF-8, and bytes elsewhere.
+// A path within the limit is at most longest_path_bytes bytes long.
+int path_length(const char* path);
+
+// Makes each run of separators that does not begin the path a single
+// separator, where the system would refuse a doubled one (DOS 2.0 fails every
+// call on "D\\X"); elsewhere the path stays as typed. The path only shrinks.
+void merge_separators(char* path);
 
 // Whether path could name a file here at all: DOS and Windows names never
 // hold a double quote, which a quoting slip leaves in an argument. On DOS a

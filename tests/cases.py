@@ -30,7 +30,8 @@ from dataclasses import dataclass
 import pytest
 
 import messages
-from messages import USAGE, names_directory, not_deleted, not_removed, not_valid, too_long  # noqa: F401
+from messages import (USAGE, names_directory, not_checked, not_deleted, not_removed,  # noqa: F401
+                      not_valid, split, too_long)
 
 
 @dataclass
@@ -109,6 +110,23 @@ CASES += [
     Case("help text inside a path is a path", ["D1/", "D1/B.TXT"], ["D1\\/?"], 3, [], []),
     Case("only the first argument counts", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"],
          ["D1\\", "D2\\"], 3, [], ["D2/", "D2/C.TXT"]),
+    Case("a switch after the path is ignored", TREE, ["D1\\", "/Y"], 3, [], ["A.TXT"]),
+]
+# A path that a shell split at its blanks: the first argument alone would
+# clear the current directory, or another one. DOS names hold no blanks.
+SPLIT_TREE = ["A.TXT", "A B.TXT", "D1/", "D1/B.TXT", "MY BUILD/", "MY BUILD/OBJ/",
+              "MY BUILD/OBJ/X.O"]
+CASES += [
+    Case("a split path to a directory", SPLIT_TREE, ["MY", "BUILD\\OBJ\\"], 6,
+         split("MY BUILD\\OBJ\\"), only="host"),
+    Case("a split path to a file that is not there", SPLIT_TREE, ["MY", "BUILD\\OBJ\\Y.O"], 6,
+         split("MY BUILD\\OBJ\\Y.O"), only="host"),
+    Case("a split path to a directory, from a drive's root", SPLIT_TREE,
+         ["{root}\\MY", "BUILD\\OBJ\\"], 6, split("{root}\\MY BUILD\\OBJ\\"), only="host"),
+    Case("a split name of a file", SPLIT_TREE, ["A", "B.TXT"], 6, split("A B.TXT"), only="host"),
+    Case("a split path's directory named by the first argument", SPLIT_TREE,
+         ["D1\\X", "Y.O"], 3, [], ["A B.TXT", "A.TXT", "MY BUILD/", "MY BUILD/OBJ/",
+                                    "MY BUILD/OBJ/X.O"], only="host"),
     # The length limit: 127 characters go on, 128 are refused untouched. A DOS
     # command tail cannot carry either.
     Case("127 characters", TREE, [LONGEST], 3, [], ["A.TXT"], only="host"),
@@ -272,8 +290,11 @@ CASES += [
 
 CASES += [
     # A directory that exists but cannot be listed may hide files that stay.
-    Case("a link that loops cannot be listed", ["LOOP:l=LOOP"], ["LOOP\\F"], 4,
+    Case("a link that loops cannot be listed", ["LOOP:l=LOOP"], ["LOOP\\"], 4,
          not_deleted("LOOP\\*.*"), only="host"),
+    # Nor can a name behind it be looked up: it might be a directory.
+    Case("a name behind a link that loops cannot be checked", ["LOOP:l=LOOP"], ["LOOP\\F"], 6,
+         not_checked("LOOP\\F"), only="host"),
     Case("tens of thousands of files", ["D1/"], ["D1\\"], 3, [], [], only="host",
          many=("D1", 30000)),
 ]

@@ -26,6 +26,8 @@ VERSION = "Zapdir 1.0.0"
 PATH_TOO_LONG = "Zapdir: supplied path '%s' is too long"
 PATH_NOT_VALID = "Zapdir: supplied path '%s' is not valid"
 PATH_NAMES_DIRECTORY = "Zapdir: supplied path '%s' names a directory; end it with a separator"
+PATH_NOT_CHECKED = "Zapdir: supplied path '%s' could not be checked"
+PATH_SPLIT = "Zapdir: supplied path '%s' was split at its blanks; quote it"
 FILE_NOT_DELETED = "Failed to delete file '%s'"
 DIRECTORY_NOT_REMOVED = "Failed to remove directory '%s'"
 
@@ -43,6 +45,14 @@ def not_valid(path):
 
 def names_directory(path):
     return [PATH_NAMES_DIRECTORY % path]
+
+
+def not_checked(path):
+    return [PATH_NOT_CHECKED % path]
+
+
+def split(path):
+    return [PATH_SPLIT % path]
 
 
 def not_deleted(name):

@@ -6,6 +6,9 @@ inline constexpr char path_too_long[] = "Zapdir: supplied path '%s' is too long\
 inline constexpr char path_not_valid[] = "Zapdir: supplied path '%s' is not valid\n";
 inline constexpr char path_names_directory[] =
     "Zapdir: supplied path '%s' names a directory; end it with a separator\n";
+inline constexpr char path_not_checked[] = "Zapdir: supplied path '%s' could not be checked\n";
+inline constexpr char path_split[] =
+    "Zapdir: supplied path '%s' was split at its blanks; quote it\n";
 inline constexpr char file_not_deleted_text[] = "Failed to delete file '%s'\n";
 inline constexpr char directory_not_removed_text[] = "Failed to remove directory '%s'\n";
 

@@ -14,8 +14,10 @@
 
 namespace {
 
+// The limit counts what dosfs::path_length counts; the pattern holds the
+// longest such path in bytes, then the wildcard and its NUL, rounded up.
 constexpr int16_t longest_path = 127;
-constexpr int16_t pattern_size = 132;
+constexpr int16_t pattern_size = dosfs::longest_path_bytes + 5;
 constexpr int16_t name_capacity = pattern_size + dosfs::name_max;
 
 // A directory that another program keeps filling cannot hold the run longer.
@@ -71,20 +73,61 @@ Request request(const char* argument)
     return named ? usage_asked : path_given;
 }
 
-// Whether the last component names a directory, the way every other tool
-// reads a directory's name: taken for a file name, it would clear the parent,
-// whose files nobody named. "." and ".." count by their text, as DOS finds
-// neither at a root; a wildcard names no one entry.
-bool names_directory(const char* path)
+// What the last component names, the way every other tool reads a
+// directory's name: taken for a file name, a directory's name would clear the
+// parent, whose files nobody named. "." and ".." count by their text, as DOS
+// finds neither at a root; a wildcard names no one entry. A name that cannot
+// be looked up may be a directory as well.
+dosfs::Entry last_component(const char* path)
 {
     const char* last = path + directory_part_length(path);
     if (last[0] == '.' && (last[1] == '\0' || (last[1] == '.' && last[2] == '\0')))
-        return true;
+        return dosfs::Entry::directory;
     for (const char* c = last; *c != '\0'; ++c) {
         if (*c == '*' || *c == '?')
-            return false;
+            return dosfs::Entry::none;
     }
-    return *last != '\0' && dosfs::is_directory(path);
+    return *last == '\0' ? dosfs::Entry::none : dosfs::entry_kind(path);
+}
+
+// A shell splits an unquoted path at its blanks ("My Build/obj/"), and the
+// first argument alone would name another directory, whose files nobody
+// named. The arguments joined again tell it: they name an entry, or their
+// directory part reaches past the first argument and names a directory. Any
+// other further arguments are ignored, as a DEL habit's "/Y" after the path.
+// Joined text longer than any path the system takes names nothing. Returns
+// the message that refuses joined, or nullptr.
+const char* split_path(int argc, char** argv, char (&joined)[dosfs::path_size])
+{
+    size_t n = 0;
+    for (int i = 1; i < argc; ++i) {
+        size_t length = strlen(argv[i]);
+        if (n + (i > 1) + length >= sizeof joined)
+            return nullptr;
+        if (i > 1)
+            joined[n++] = ' ';
+        memcpy(joined + n, argv[i], length);
+        n += length;
+    }
+    joined[n] = '\0';
+    dosfs::Entry whole = dosfs::entry_kind(joined);
+    size_t part = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (is_separator(joined[i]))
+            part = i + 1;
+    }
+    dosfs::Entry directory = dosfs::Entry::none;
+    if (whole == dosfs::Entry::none && part > strlen(argv[1])) {
+        char kept = joined[part];
+        joined[part] = '\0';
+        directory = dosfs::entry_kind(joined);
+        joined[part] = kept;
+    }
+    if (whole == dosfs::Entry::unknown || directory == dosfs::Entry::unknown)
+        return path_not_checked;
+    if (whole != dosfs::Entry::none || directory == dosfs::Entry::directory)
+        return path_split;
+    return nullptr;
 }
 
 } // namespace
@@ -102,15 +145,24 @@ int main(int argc, char** argv)
     }
     // Only the last argument can have lost its end, and only the first counts.
     const char* argument = argv[1];
-    if (strlen(argument) > longest_path || (argc == 2 && dosfs::command_line_cut()))
+    if (dosfs::path_length(argument) > longest_path || (argc == 2 && dosfs::command_line_cut()))
         refuse_path(path_too_long, argument);
     if (argument[0] == '\0' || !dosfs::valid_path(argument))
         refuse_path(path_not_valid, argument);
-    if (names_directory(argument))
-        refuse_path(path_names_directory, argument);
+    if (dosfs::names_hold_blanks && argc > 2) {
+        char joined[dosfs::path_size];
+        if (const char* refusal = split_path(argc, argv, joined))
+            refuse_path(refusal, joined);
+    }
 
     char pattern[pattern_size];
     strcpy(pattern, argument);
+    dosfs::merge_separators(pattern);
+    dosfs::Entry named = last_component(pattern);
+    if (named == dosfs::Entry::directory)
+        refuse_path(path_names_directory, pattern);
+    if (dosfs::lookups_can_fail && named == dosfs::Entry::unknown)
+        refuse_path(path_not_checked, pattern);
     int16_t p = directory_part_length(pattern);
     char* wildcard = pattern + p;
     wildcard[0] = '*';
@@ -131,7 +183,7 @@ int main(int argc, char** argv)
         for (int16_t found =
                  first_file_name(pattern, dosfs::plain_files, record, name_capacity, name);
              found != 0; found = next_file_name(pattern, record, name_capacity, name)) {
-            if (found < 0 || !dosfs::delete_file(name, &record)) {
+            if (found < 0 || !dosfs::delete_file(name, record)) {
                 print_message(file_not_deleted_text, found < 0 ? pattern : name);
                 return file_not_deleted;
             }

@@ -9,6 +9,7 @@
 #include "dosfs.h"
 
 #include <stdint.h>
+#include <string.h>
 
 namespace dosfs {
 namespace {
@@ -23,20 +24,6 @@ template <uint8_t function> bool dos_path_call(const char* path)
                  "int $0x21"
                  : "=@ccc"(failed), "=a"(error)
                  : [function] "i"(function), "d"(path)
-                 : "memory");
-    return !failed;
-}
-
-// AX = 4300h, DS:DX = path. Returns carry set on failure, else CX = the
-// attributes; AX changes either way.
-bool dos_attributes(const char* path, uint16_t& attributes)
-{
-    bool failed;
-    uint16_t ax;
-    asm volatile("movw $0x4300, %%ax\n\t"
-                 "int $0x21"
-                 : "=@ccc"(failed), "=a"(ax), "=c"(attributes)
-                 : "d"(path)
                  : "memory");
     return !failed;
 }
@@ -182,7 +169,7 @@ char system_drive(char current)
 // at a root it finds nothing on a FAT disk and "." on the emulator's host
 // folders, whose root lists "." like any directory. Those two answers mean a
 // root, and so does a pattern too long to probe, through which no DOS can
-// search. The attributes are those of is_directory, so that a hidden
+// search. The attributes are those of entry_kind, so that a hidden
 // directory is not taken for a root.
 bool in_system_root(const char* pattern)
 {
@@ -239,14 +226,9 @@ const char* found_name(const SearchRecord& record)
 // attribute is checked first. A found entry's attribute byte is in its
 // search record, and nothing has changed it since on a single-tasking
 // system: one look-up of the name, by 41h itself, instead of two.
-bool delete_file(const char* name, SearchRecord* found)
+bool delete_file(const char* name, SearchRecord& found)
 {
-    uint16_t attributes;
-    if (found != nullptr)
-        attributes = found->attribute;
-    else if (!dos_attributes(name, attributes))
-        return false;
-    if ((attributes & read_only) != 0)
+    if ((found.attribute & read_only) != 0)
         return false;
     return dos_path_call<0x41>(name);
 }
@@ -258,10 +240,21 @@ bool remove_directory(const char* path)
 
 // The raw find: the root rule is about the entries a root holds, and a
 // directory there is still one.
-bool is_directory(const char* path)
+Entry entry_kind(const char* path)
 {
     SearchRecord record;
-    return find_apart(path, record) && (record.attribute & directories) != 0;
+    if (!find_apart(path, record))
+        return Entry::none;
+    return (record.attribute & directories) != 0 ? Entry::directory : Entry::file;
+}
+
+int path_length(const char* path)
+{
+    return static_cast<int>(strlen(path));
+}
+
+void merge_separators(char*)
+{
 }
 
 // A wildcard before a separator (or a drive's colon) would make the directory

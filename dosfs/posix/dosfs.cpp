@@ -167,17 +167,12 @@ const char* found_name(const SearchRecord& record)
 // directory. Root may write anything, so read-only is the file's own mode,
 // not access(2); a link has no mode of its own. A file that is gone before
 // its turn (another program deleted it) is as good as deleted.
-bool delete_file(const char* name, SearchRecord* found)
+bool delete_file(const char*, SearchRecord& found)
 {
-    char host[PATH_MAX];
-    int directory = AT_FDCWD;
-    const char* entry = host;
-    if (found != nullptr && found->directory != nullptr) {
-        directory = dirfd(found->directory);
-        entry = found->name;
-    } else if (!host_path(name, host)) {
+    if (found.directory == nullptr)
         return false;
-    }
+    int directory = dirfd(found.directory);
+    const char* entry = found.name;
     struct stat status;
     if (fstatat(directory, entry, &status, AT_SYMLINK_NOFOLLOW) != 0)
         return errno == ENOENT;
@@ -202,12 +197,28 @@ bool remove_directory(const char* path)
     return rmdir(host) == 0;
 }
 
-// The system resolves the whole path, so a link to a directory is one.
-bool is_directory(const char* path)
+// The system resolves the whole path, so a link to a directory is one. Only
+// a missing entry, or a file where a directory should be on the way, is
+// nothing: any other failure leaves the question open.
+Entry entry_kind(const char* path)
 {
     char host[PATH_MAX];
     struct stat status;
-    return host_path(path, host) && stat(host, &status) == 0 && S_ISDIR(status.st_mode);
+    if (!host_path(path, host))
+        return Entry::none;
+    if (stat(host, &status) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? Entry::none : Entry::unknown;
+    return S_ISDIR(status.st_mode) ? Entry::directory : Entry::file;
+}
+
+int path_length(const char* path)
+{
+    return static_cast<int>(strlen(path));
+}
+
+// The system reads a doubled separator as one.
+void merge_separators(char*)
+{
 }
 
 // A POSIX name may hold any byte but the slash.

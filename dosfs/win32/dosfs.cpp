@@ -19,6 +19,7 @@
 #include <windows.h>
 
 #include <stddef.h>
+#include <string.h>
 #include <wchar.h>
 
 namespace dosfs {
@@ -407,8 +408,7 @@ const char* found_name(const SearchRecord& record)
 // reading the whole directory: looking after every file would make clearing
 // a large directory take time that grows with its square, and the lie it
 // tells (a read-only file system) is the same for every file of a directory.
-// A name no search found is looked at every time.
-bool delete_file(const char* name, SearchRecord* found)
+bool delete_file(const char* name, SearchRecord& found)
 {
     if (!to_wide(name, wide, longest_path) || exact_path(wide) == 0)
         return false;
@@ -419,12 +419,10 @@ bool delete_file(const char* name, SearchRecord* found)
         return false;
     if (!DeleteFileW(device))
         return not_there();
-    if (found != nullptr && found->deletion_confirmed)
+    if (found.deletion_confirmed)
         return true;
-    bool gone = !still_there();
-    if (found != nullptr)
-        found->deletion_confirmed = gone;
-    return gone;
+    found.deletion_confirmed = !still_there();
+    return found.deletion_confirmed;
 }
 
 // A link to a directory (a reparse point) is not a directory to remove, and
@@ -454,13 +452,34 @@ bool remove_directory(const char* path)
 }
 
 // A link to a directory (a reparse point) carries the directory attribute
-// too, so it counts.
-bool is_directory(const char* path)
+// too, so it counts. What find_first reads as no directory is nothing here
+// too; any other failure leaves the question open.
+Entry entry_kind(const char* path)
 {
     if (!to_wide(path, wide, longest_path) || exact_path(wide) == 0)
-        return false;
+        return Entry::none;
     DWORD kind = GetFileAttributesW(device);
-    return kind != INVALID_FILE_ATTRIBUTES && (kind & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (kind == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        return not_there() || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME
+                   ? Entry::none
+                   : Entry::unknown;
+    }
+    return (kind & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::directory : Entry::file;
+}
+
+// UTF-16 units, as Windows counts a name; text that is not UTF-8 names
+// nothing here and is counted in bytes, which are never fewer.
+int path_length(const char* path)
+{
+    if (!to_wide(path, wide, longest_path))
+        return static_cast<int>(strlen(path));
+    return static_cast<int>(wcslen(wide));
+}
+
+// Every Win32 path takes a doubled separator as one.
+void merge_separators(char*)
+{
 }
 
 // A double quote left in an argument is a quoting slip, never part of a name.

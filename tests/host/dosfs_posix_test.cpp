@@ -67,24 +67,9 @@ TEST_F(PosixServices, FoundEntryIsDeletedInTheDirectoryThatWasSearched)
 
     fs::rename(base / "A", base / "SEARCHED");
     fs::create_directory_symlink(base / "ELSEWHERE", base / "A");
-    EXPECT_TRUE(dosfs::delete_file((directory + "F").c_str(), &record));
+    EXPECT_TRUE(dosfs::delete_file((directory + "F").c_str(), record));
     EXPECT_FALSE(fs::exists(base / "SEARCHED/D/F"));
     EXPECT_TRUE(fs::exists(base / "ELSEWHERE/D/F"));
-}
-
-// A name that no search found is deleted by its path, as 41h deletes it,
-// while a search is open in the same directory.
-TEST_F(PosixServices, NameNoSearchFoundIsDeletedByItsPath)
-{
-    fs::create_directories(base / "D");
-    make_file(base / "D/F");
-    make_file(base / "D/G");
-    ASSERT_EQ(dosfs::find_first((base / "D/*.*").c_str(), dosfs::plain_files),
-              dosfs::Search::found);
-    std::string other = found() == "F" ? "G" : "F";
-    EXPECT_TRUE(dosfs::delete_file((base / "D" / other).c_str(), nullptr));
-    EXPECT_FALSE(fs::exists(base / "D" / other));
-    EXPECT_TRUE(fs::exists(base / "D" / found()));
 }
 
 // Makes D/F alone in D, a regular file or a dangling link as kind says, and
@@ -110,7 +95,7 @@ TEST_F(PosixServices, EntryGoneBeforeItsDeletionCountsAsDeleted)
         SCOPED_TRACE(kind);
         find_the_only_entry(base, kind);
         fs::remove(base / "D/F");
-        EXPECT_TRUE(dosfs::delete_file((base / "D/F").c_str(), &record));
+        EXPECT_TRUE(dosfs::delete_file((base / "D/F").c_str(), record));
         EXPECT_EQ(dosfs::find_next(), dosfs::Search::none);
     }
 }
@@ -138,7 +123,7 @@ void expect_replacement_kept(const fs::path& base, const char* kind, const char*
     find_the_only_entry(base, kind);
     fs::remove(base / "D/F");
     replace(base / "D/F");
-    EXPECT_FALSE(dosfs::delete_file((base / "D/F").c_str(), &record));
+    EXPECT_FALSE(dosfs::delete_file((base / "D/F").c_str(), record));
     EXPECT_EQ(fs::symlink_status(base / "D/F").type(), left);
 }
 

@@ -4,7 +4,8 @@
 # program is linked as ELF, which objcopy turns into NAME.EXE beside its
 # link map NAME.map in ZAPDIR_DOS_OUTPUT_DIRECTORY.
 enable_language(ASM)
-set(ZAPDIR_DOS_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} CACHE PATH "Where the .EXE files and their maps go")
+set(ZAPDIR_DOS_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} CACHE PATH
+    "Where the .EXE files and their maps go")
 # The flags below are the whole of the code's; no build type adds its own.
 set(CMAKE_BUILD_TYPE "")
 

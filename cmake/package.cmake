@@ -20,7 +20,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # The manual pages and the Debian changelog, compressed as Debian wants:
 # the most, and with no name or time stamp in the header.
-find_program(GZIP gzip REQUIRED)
+find_program(ZAPDIR_GZIP gzip REQUIRED)
 set(PACKAGE_OUTPUT_DIR ${CMAKE_BINARY_DIR}/packaging)
 set(compressed)
 foreach(page zapdir telcwd)
@@ -37,7 +37,7 @@ list(APPEND compressed ${PACKAGE_OUTPUT_DIR}/changelog)
 set(gzipped)
 foreach(file ${compressed})
   add_custom_command(OUTPUT ${file}.gz
-                     COMMAND ${GZIP} -9nkf ${file}
+                     COMMAND ${ZAPDIR_GZIP} -9nkf ${file}
                      DEPENDS ${file}
                      VERBATIM)
   list(APPEND gzipped ${file}.gz)
@@ -128,8 +128,8 @@ include(CPack)
 add_custom_target(packages)
 
 # CPack asks dpkg for the native build's architecture.
-find_program(DPKG dpkg)
-if(DPKG AND CMAKE_OBJDUMP)
+find_program(ZAPDIR_DPKG dpkg)
+if(ZAPDIR_DPKG AND CMAKE_OBJDUMP)
   # CPack builds the project once more before it installs it; run last, that
   # build finds everything done and never overlaps the others.
   add_custom_target(deb_package
@@ -144,16 +144,16 @@ endif()
 
 # The zips are written afresh each time, as the sources go into one of them.
 set(make_zip Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/make_zip.py)
-find_program(GROFF groff)
+find_program(ZAPDIR_GROFF groff)
 if(NOT Python3_FOUND)
   message(STATUS "FreeDOS and Windows packages skipped: Python 3 writes them (package python3)")
 elseif(ZAPDIR_DOS_OFF)
   message(STATUS "FreeDOS package skipped: the DOS programs are off")
-elseif(GROFF)
+elseif(ZAPDIR_GROFF)
   configure_file(packaging/freedos/ZAPDIR.LSM.in ${PACKAGE_OUTPUT_DIR}/ZAPDIR.LSM @ONLY)
   set(dos_package ${CMAKE_BINARY_DIR}/ZAPDIR.ZIP)
   add_custom_target(freedos_package
-    COMMAND ${make_zip} ${dos_package} --date ${RELEASE_DATE} --groff ${GROFF}
+    COMMAND ${make_zip} ${dos_package} --date ${RELEASE_DATE} --groff ${ZAPDIR_GROFF}
             --exclude ${CMAKE_BINARY_DIR}
             text:APPINFO/ZAPDIR.LSM=${PACKAGE_OUTPUT_DIR}/ZAPDIR.LSM
             binary:BIN/ZAPDIR.EXE=${CMAKE_BINARY_DIR}/ZAPDIR.EXE
@@ -176,11 +176,11 @@ endif()
 
 # The manual pages go with the Windows programs as text, as a Windows user has
 # no man command and the rules for Windows and Wine stand there.
-if(Python3_FOUND AND TARGET windows_programs AND GROFF)
+if(Python3_FOUND AND TARGET windows_programs AND ZAPDIR_GROFF)
   set(windows_package ${CMAKE_BINARY_DIR}/${PACKAGE_NAME}-${PROJECT_VERSION}-win64.zip)
   set(folder ${PACKAGE_NAME}-${PROJECT_VERSION}-win64)
   add_custom_target(windows_package
-    COMMAND ${make_zip} ${windows_package} --date ${RELEASE_DATE} --groff ${GROFF}
+    COMMAND ${make_zip} ${windows_package} --date ${RELEASE_DATE} --groff ${ZAPDIR_GROFF}
             binary:${folder}/zapdir.exe=${WINDOWS_BINARY_DIR}/zapdir.exe
             binary:${folder}/telcwd.exe=${WINDOWS_BINARY_DIR}/telcwd.exe
             manual:${folder}/zapdir.txt=${CMAKE_BINARY_DIR}/man/zapdir.1

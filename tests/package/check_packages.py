@@ -61,7 +61,7 @@ from run_dos import Row, Run, make_folder, row_params, session_faults  # noqa: E
 from run_wine import Wine, check  # noqa: E402
 
 PACKAGE = "zapdir-telcwd"
-TOOLS = {"dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev", "file": "file", "lintian": "lintian",
+TOOLS = {"dpkg-deb": "dpkg", "file": "file", "lintian": "lintian",
          "mandoc": "mandoc", "groff": "groff-base", "readelf": "binutils",
          "dosbox": "dosbox", "wine": "wine", "wineserver": "wine", "timeout": "coreutils",
          "objdump": "binutils", "unshare": "util-linux"}

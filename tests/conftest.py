@@ -33,6 +33,7 @@ PROGRAMS = [
     ("--zapdir", "the native Zapdir", "zapdir"),
     ("--telcwd", "the native Telcwd", "telcwd"),
     ("--zapdir-static", "a Zapdir that needs no libraries, for the chroot", "static/zapdir"),
+    ("--zapdir-arm64", "the arm64 Zapdir, run under --emulator in the chroot", "arm64/zapdir"),
     ("--dos-exe", "the DOS program a DOS suite runs", None),
     ("--dos-map", "its link map", None),
     ("--windows-build", "the folder of zapdir.exe, telcwd.exe and launch.exe", "windows"),

@@ -1,6 +1,7 @@
 """Runs Telcwd's table against a native Telcwd, then the host's own cases:
 the root, names holding control bytes, the longest current directory the host
-names and one past it, a removed current directory and a full standard output.
+names and one past it, a removed current directory and a standard output that
+cannot take the line, at every length.
 Usage: pytest run_telcwd_native.py [--telcwd=TELCWD] [--emulator="COMMAND ARG..."] [-k NAME]
 (--emulator as for run_native.py)
 """
@@ -120,12 +121,31 @@ def test_removed_current_directory(telcwd, base):
     check(run, 1, DIRECTORY_UNKNOWN.encode() + b"\n")
 
 
-# A line that was not written is never reported as success. Nothing that
-# reaches /dev/full can be read back; a file that takes only the line's first
-# bytes shows that the line was written and cut.
-def test_full_standard_output(telcwd, base):
-    with open("/dev/full", "wb") as full:
-        run = subprocess.run(telcwd, cwd=base[0], stdout=full, stderr=subprocess.PIPE)
+# A line that was not written is never reported as success, however long it
+# is: from a current directory of 4,086 bytes on, the line (4,097 bytes) is
+# longer than the C library's own output buffer. Nothing that reaches
+# /dev/full or a pipe whose reader has gone can be read back; a file that
+# takes only the line's first bytes shows that the line was written and cut.
+SINKS = ["/dev/full", "a closed pipe"]
+LINE_LENGTHS = [None, 4085, 4086, 4095]
+
+
+@pytest.mark.parametrize("sink", SINKS)
+@pytest.mark.parametrize("length", LINE_LENGTHS,
+                         ids=["short directory" if n is None else "%d characters" % n
+                              for n in LINE_LENGTHS])
+def test_line_not_written(telcwd, base, sink, length):
+    cwd, name = (base[0], ".") if length is None else long_directory(base[0], length)
+    if sink == "/dev/full":
+        writer = os.open("/dev/full", os.O_WRONLY)
+    else:
+        reader, writer = os.pipe()
+        os.close(reader)
+    try:
+        run = subprocess.run(telcwd, cwd=cwd, preexec_fn=lambda: os.chdir(name), stdout=writer,
+                             stderr=subprocess.PIPE)
+    finally:
+        os.close(writer)
     check(run, 2, None)
 
 

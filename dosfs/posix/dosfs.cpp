@@ -49,13 +49,21 @@ bool same_file(const struct stat& a, const struct stat& b)
 
 // Whether directory is the root, however the path reached it: the links that
 // a merged /usr puts there (/bin, /lib) are plain files to a listing, and
-// deleting them would leave a system that no longer starts.
+// deleting them would leave a system that no longer starts. The root is the
+// one directory that is its own "..", which holds in a chroot and wherever
+// "/" itself is answered by something else (qemu-user's -L prefix); a bind
+// mount of "/" has a parent, but the device and inode of "/". A directory
+// that cannot be compared with either counts as the root.
 bool is_system_root(DIR* directory)
 {
     struct stat listed;
+    struct stat parent;
     struct stat root;
-    return fstat(dirfd(directory), &listed) == 0 && stat(DOSFS_SYSTEM_ROOT, &root) == 0 &&
-           same_file(listed, root);
+    int listed_fd = dirfd(directory);
+    if (fstat(listed_fd, &listed) != 0 || fstatat(listed_fd, "..", &parent, 0) != 0 ||
+        stat(DOSFS_SYSTEM_ROOT, &root) != 0)
+        return true;
+    return same_file(listed, parent) || same_file(listed, root);
 }
 
 // Kinds that DOS has no plain-file counterpart for (FIFOs, sockets, devices)
@@ -184,7 +192,11 @@ bool delete_file(const char*, SearchRecord& found)
 }
 
 // The current directory is never removed, as DOS and Windows refuse it: a
-// shell left in a removed directory can no longer name where it is.
+// shell left in a removed directory can no longer name where it is. The
+// current directory is looked at by itself, not as ".", whose look-up needs
+// the search permission that it may have lost (a "chmod -R 644" over a
+// tree), nor as /proc/self/cwd, which a chroot may lack. A directory that
+// cannot be compared with it is kept.
 bool remove_directory(const char* path)
 {
     char host[PATH_MAX];
@@ -192,7 +204,8 @@ bool remove_directory(const char* path)
         return false;
     struct stat target;
     struct stat current;
-    if (stat(host, &target) == 0 && stat(".", &current) == 0 && same_file(target, current))
+    if (stat(host, &target) != 0 || fstatat(AT_FDCWD, "", &current, AT_EMPTY_PATH) != 0 ||
+        same_file(target, current))
         return false;
     return rmdir(host) == 0;
 }

@@ -38,6 +38,9 @@ struct PosixServices : testing::Test {
         base = fs::temp_directory_path() / ("dosfs-posix-" + std::to_string(getpid()));
         fs::remove_all(base);
         fs::create_directories(base);
+        // The scratch root exists as "/" always does: a root that cannot be
+        // looked at would keep every directory's files.
+        fs::create_directories(DOSFS_SYSTEM_ROOT);
         dosfs::set_transfer_area(record);
     }
     void TearDown() override
@@ -191,6 +194,22 @@ TEST_F(PosixServices, CurrentDirectoryIsNeverRemoved)
     EXPECT_TRUE(fs::is_directory(base / "CWD"));
     EXPECT_TRUE(dosfs::remove_directory("..\\OTHER"));
     EXPECT_FALSE(fs::exists(base / "OTHER"));
+}
+
+// The real root is its own "..": its entries are system files even in this
+// build, where "/" is not DOSFS_SYSTEM_ROOT. Only a root that holds a file or
+// a link (a merged /usr's /bin) shows it.
+TEST_F(PosixServices, TheRealRootIsItsOwnParent)
+{
+    bool plain_entry = false;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/")) {
+        if (entry.is_symlink() || entry.is_regular_file())
+            plain_entry = true;
+    }
+    if (!plain_entry)
+        GTEST_SKIP() << "the root holds no file and no link";
+    EXPECT_EQ(dosfs::find_first("/*.*", dosfs::plain_files), dosfs::Search::none);
+    EXPECT_EQ(dosfs::find_first("Z:\\..\\*.*", dosfs::plain_files), dosfs::Search::none);
 }
 
 // DOSFS_SYSTEM_ROOT stands for "/" in this build: its entries are system

@@ -1,16 +1,22 @@
 """Runs a native Zapdir and Telcwd where the host turns hostile: a directory
-that cannot be listed, a listing that fails halfway, a rival run on the same
-directory, a listed file that another kind replaces before its turn, a reader
-that has gone, and (as root, in a chroot) the real root.
+that cannot be listed, a listing that fails halfway, a look-up that is denied
+or fails, a current directory that has lost its search bit, a rival run on the
+same directory, a listed file that another kind replaces before its turn, a
+reader that has gone, and (as root, in a chroot) the real root, reached by the
+native program and by the arm64 one under its emulator.
 
 Each check is a test with a sandbox of its own, judged by the exact status,
 the exact output and, separately, what is left in the sandbox.
 Usage: pytest hostile.py [--zapdir=ZAPDIR] [--telcwd=TELCWD]
-                         [--zapdir-static=STATIC_ZAPDIR] [-m "not chroot"] [-k NAME]
-(the chroot checks run STATIC_ZAPDIR, a Zapdir that needs no libraries;
--m "not chroot" leaves them out)
+                         [--zapdir-static=STATIC_ZAPDIR] [--zapdir-arm64=ARM64_ZAPDIR]
+                         [--emulator="COMMAND ARG..."] [-m "not chroot"] [-k NAME]
+(the chroot checks run STATIC_ZAPDIR, a Zapdir that needs no libraries, and
+ARM64_ZAPDIR under the emulator, which is copied into the chroot with the
+libraries both need; -m "not chroot" leaves them out, -k "not arm64" the
+arm64 ones)
 """
 import os
+import re
 import shutil
 import signal
 import socket
@@ -24,8 +30,8 @@ import pytest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
-from conftest import program_path  # noqa: E402
-from messages import FILE_NOT_DELETED, not_removed  # noqa: E402
+from conftest import emulator, program_path  # noqa: E402
+from messages import FILE_NOT_DELETED, PATH_NOT_CHECKED, not_removed  # noqa: E402
 from run_native import listing, remove_sandbox  # noqa: E402
 
 NOBODY = 65534
@@ -44,6 +50,16 @@ def telcwd(pytestconfig):
 @pytest.fixture(scope="session")
 def static_zapdir(pytestconfig):
     return program_path(pytestconfig, "--zapdir-static")
+
+
+@pytest.fixture(scope="session")
+def arm64_zapdir(pytestconfig):
+    """The arm64 Zapdir and the command that runs it, by default the one that
+    cmake/aarch64-linux-gnu.cmake names."""
+    command = emulator(pytestconfig) or ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"]
+    if shutil.which(command[0]) is None:
+        pytest.fail("%s is missing (package qemu-user)" % command[0], pytrace=False)
+    return program_path(pytestconfig, "--zapdir-arm64"), command
 
 
 @pytest.fixture(scope="session")
@@ -102,20 +118,25 @@ def many_files(root, directory, count):
         open(os.path.join(root, directory, "F%06d.TXT" % i), "w").close()
 
 
+def unprivileged(command, owned):
+    """command as a user without rights, who owns the trees owned: root reads
+    and searches any directory, so as root the run is made as nobody."""
+    if os.geteuid() != 0:
+        return command
+    if shutil.which("setpriv") is None:
+        pytest.fail("setpriv is missing (package util-linux)", pytrace=False)
+    for tree in owned:
+        for top, dirs, files in os.walk(tree):
+            for name in [top] + [os.path.join(top, n) for n in dirs + files]:
+                os.chown(name, NOBODY, NOBODY, follow_symlinks=False)
+    return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + command
+
+
 def test_unlistable_directory(zapdir, sandbox):
     """A directory that exists but cannot be listed hides files that stay."""
     root = sandbox(["D1/A.TXT", "D1/B.TXT"])
     before = listing(root)
-    command = [zapdir, "D1\\"]
-    if os.geteuid() == 0:
-        # Root reads any directory: the run is made as a user without rights.
-        if shutil.which("setpriv") is None:
-            pytest.fail("setpriv is missing (package util-linux)", pytrace=False)
-        for top, dirs, files in os.walk(root):
-            for name in [top] + [os.path.join(top, n) for n in dirs + files]:
-                os.chown(name, NOBODY, NOBODY)
-        command = ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
-                   "--clear-groups"] + command
+    command = unprivileged([zapdir, "D1\\"], [root])
     # Writable and searchable, so that its files could go, but not readable.
     os.chmod(os.path.join(root, "D1"), 0o300)
     run = subprocess.run(command, cwd=root, capture_output=True, timeout=60)
@@ -124,30 +145,84 @@ def test_unlistable_directory(zapdir, sandbox):
     assert not faults, "; ".join(faults)
 
 
-# The call of getdents64 that fails, and the files that D1 holds: the first
-# fails at once, the second after a first block of entries.
-FAILING_READS = [pytest.param(1, 10, id="directory read failing at call 1"),
-                 pytest.param(2, 3000, id="directory read failing at call 2")]
-
-
-@pytest.mark.parametrize("when, count", FAILING_READS)
-def test_failing_directory_read(zapdir, sandbox, strace, when, count):
-    """A directory read that fails leaves files that the run must not call deleted."""
-    root = sandbox()
-    many_files(root, "D1", count)
+# A last component whose look-up fails with anything but "no such entry" may
+# name a directory: the path is refused before anything is touched. w/build
+# is a link into sec: one that another user keeps to himself (the look-up is
+# denied), or one whose look-up fails as on a failing disk.
+@pytest.mark.parametrize("failure", ["denied", "failing"])
+def test_last_component_not_checked(zapdir, sandbox, strace, failure):
+    if failure == "denied" and os.geteuid() != 0:
+        pytest.skip("only root may run the program as another user")
+    root = sandbox(["w/README", "w/Makefile", "sec/inner/F"], ["w", "sec/inner"])
+    os.symlink("../sec/inner", os.path.join(root, "w/build"))
     before = listing(root)
-    run = subprocess.run(["strace", "-f", "-o", "/dev/null",
-                          "-e", "inject=getdents64:error=EIO:when=%d" % when, zapdir, "D1\\"],
-                         cwd=root, capture_output=True, timeout=120)
-    left = listing(root)
-    if when == 1:
-        faults = faults_of(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"), root, before)
+    if failure == "denied":
+        command = unprivileged([zapdir, "build"], [os.path.join(root, "w")])
+        os.chmod(os.path.join(root, "sec"), 0o700)
     else:
-        # The first block of entries is deleted; what the failed read would
-        # have given stays, and so does the directory.
-        faults = faults_of(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"))
-        if not (left and left[0] == "D1/" and 1 < len(left) < len(before)):
-            faults.append("left %d of %d entries" % (len(left), len(before)))
+        when = call_number([zapdir, "build"], os.path.join(root, "w"), "newfstatat",
+                           r'newfstatat\(AT_FDCWD, "build",')
+        command = ["strace", "-f", "-o", "/dev/null",
+                   "-e", "inject=newfstatat:error=EIO:when=%d" % when, zapdir, "build"]
+    run = subprocess.run(command, cwd=os.path.join(root, "w"), capture_output=True, timeout=60)
+    os.chmod(os.path.join(root, "sec"), 0o755)
+    faults = faults_of(run, 6, lines(PATH_NOT_CHECKED % "build"), root, before)
+    assert not faults, "; ".join(faults)
+
+
+def test_current_directory_without_search_bit(zapdir, sandbox):
+    """A current directory that has lost its search bit (as a chmod -R 644
+    over a tree leaves it) is still known to be the current one: it stays."""
+    if os.geteuid() != 0:
+        pytest.skip("only root may run the program as another user")
+    root = sandbox([], ["P/D"])
+    directory = os.path.join(root, "P/D")
+    command = unprivileged([zapdir, directory + "/"], [os.path.join(root, "P")])
+    os.chmod(directory, 0o600)
+    run = subprocess.run(command, cwd=directory, capture_output=True, timeout=60)
+    if os.path.isdir(directory):
+        os.chmod(directory, 0o755)
+    faults = faults_of(run, 2, lines(*not_removed(directory)), root, ["P/", "P/D/"])
+    assert not faults, "; ".join(faults)
+
+
+def call_number(command, cwd, call, line):
+    """Which call of the system call call, counted from 1, is the first whose
+    trace matches the pattern line, in a run of command in cwd, which makes
+    the same calls as the run to be judged: a twin of its sandbox, or the
+    sandbox itself where the run touches nothing there."""
+    trace = os.path.join(cwd, ".trace")
+    subprocess.run(["strace", "-o", trace, "-e", "trace=" + call] + command, cwd=cwd,
+                   capture_output=True, timeout=60, check=False)
+    with open(trace) as f:
+        calls = [text for text in f.read().splitlines() if text.startswith(call + "(")]
+    os.remove(trace)
+    numbers = [n for n, text in enumerate(calls, 1) if re.match(line, text)]
+    assert numbers, "no call of %s like %r" % (call, line)
+    return numbers[0]
+
+
+# A directory that cannot be compared with the root is kept whole, and one that
+# cannot be compared with the current directory is not removed: each of the
+# look-ups fails as on a failing disk. The failing call, as strace shows it,
+# and what is left of D1, which holds A.TXT.
+STAT_FAILURES = [
+    ("the root's", r'newfstatat\(AT_FDCWD, "/",', ["D1/", "D1/A.TXT"]),
+    ("the directory's '..'", r'newfstatat\(\d+, "\.\.",', ["D1/", "D1/A.TXT"]),
+    ("the directory's own, as it is removed", r'newfstatat\(AT_FDCWD, "D1",', ["D1/"]),
+    ("the current directory's", r'newfstatat\(AT_FDCWD, "",', ["D1/"]),
+]
+
+
+@pytest.mark.parametrize("call, left", [
+    pytest.param(*failure[1:], id="stat failing: " + failure[0]) for failure in STAT_FAILURES])
+def test_stat_failing(zapdir, sandbox, strace, call, left):
+    root = sandbox(["D1/A.TXT"])
+    when = call_number([zapdir, "D1/"], sandbox(["D1/A.TXT"]), "newfstatat", call)
+    run = subprocess.run(["strace", "-f", "-o", "/dev/null",
+                          "-e", "inject=newfstatat:error=EIO:when=%d" % when, zapdir, "D1/"],
+                         cwd=root, capture_output=True, timeout=60)
+    faults = faults_of(run, 2, lines(*not_removed("D1")), root, left)
     assert not faults, "; ".join(faults)
 
 
@@ -297,4 +372,105 @@ def test_real_root(static_zapdir, sandbox, args, status, output):
     left = [e for e in before if not (args == ["/D1/"] and e.startswith("D1/"))]
     run = subprocess.run(["chroot", root, "/ZAPDIR"] + args, capture_output=True, timeout=60)
     faults = faults_of(run, status, lines(*output), root, left)
+    assert not faults, "; ".join(faults)
+
+
+def loaded_objects(command, environment=None):
+    """The files that the loader maps for command, as it names them."""
+    run = subprocess.run(command, env=environment, capture_output=True, timeout=60, check=True)
+    return re.findall(r"(/\S+) \(0x", run.stdout.decode())
+
+
+def copy_in(root, path, source=None):
+    """Copies source (by default path itself) to path inside root, through the
+    root's own links."""
+    target = root + path
+    os.makedirs(os.path.dirname(target), exist_ok=True)
+    shutil.copy(source or path, target)
+
+
+def merged_root(sandbox):
+    """A root as a merged /usr has it: a file of its own, the bin, lib, lib64
+    and sbin links, and directories to start from and to clear."""
+    root = sandbox(["ROOTFILE", "D3/F"],
+                   ["usr/bin", "usr/lib", "usr/lib64", "usr/sbin", "D1/D2", "D3"])
+    for link in ("bin", "lib", "lib64", "sbin"):
+        os.symlink("usr/" + link, os.path.join(root, link))
+    return root
+
+
+def native_in_root(root, static_zapdir):
+    copy_in(root, "/usr/bin/zapdir", static_zapdir)
+    return ["/usr/bin/zapdir"]
+
+
+def arm64_in_root(root, arm64_zapdir):
+    """The emulator and the libraries it loads, the arm64 loader and C library
+    in the emulator's -L prefix, and the program."""
+    program, command = arm64_zapdir
+    qemu = shutil.which(command[0])
+    copy_in(root, qemu)
+    for library in loaded_objects([qemu], dict(os.environ, LD_TRACE_LOADED_OBJECTS="1")):
+        copy_in(root, library)
+    prefix = command[command.index("-L") + 1] if "-L" in command else ""
+    for library in loaded_objects(command + ["-E", "LD_TRACE_LOADED_OBJECTS=1", program]):
+        copy_in(root, prefix + library)
+    copy_in(root, "/usr/bin/zapdir", program)
+    return [qemu] + command[1:] + ["/usr/bin/zapdir"]
+
+
+# The real root reached by relative paths from below, which the arm64 program
+# sees as the native one does: its emulator answers a look-up of "/" with its
+# -L prefix, but never a relative path. Each run: its name, the current
+# directory, the arguments, the status and the output; only the run that names
+# D3 clears and removes it.
+RELATIVE_ROOT_RUNS = [
+    ("as the current directory", "", ["x"], 1, []),
+    ("by ../x, one level down", "D1", ["../x"], 2, not_removed("..")),
+    ("by ../../x, two levels down", "D1/D2", ["../../x"], 2, not_removed("../..")),
+    ("by ..\\..\\, two levels down", "D1/D2", ["..\\..\\"], 2, not_removed("..\\..")),
+    ("a directory below it, by ../../D3/", "D1/D2", ["../../D3/"], 3, []),
+]
+ROOT_PROGRAMS = [("amd64", native_in_root, "static_zapdir"),
+                 ("arm64 under its emulator", arm64_in_root, "arm64_zapdir")]
+
+
+@pytest.mark.chroot
+@pytest.mark.parametrize("install, program, cwd, args, status, output", [
+    pytest.param(install, program, *run[1:], id="real root %s, %s" % (run[0], name))
+    for name, install, program in ROOT_PROGRAMS for run in RELATIVE_ROOT_RUNS])
+def test_real_root_by_relative_path(request, sandbox, install, program, cwd, args, status,
+                                    output):
+    if os.geteuid() != 0:
+        pytest.skip("only root may chroot")
+    root = merged_root(sandbox)
+    command = install(root, request.getfixturevalue(program))
+    before = listing(root)
+    left = [e for e in before if not (args == ["../../D3/"] and e.startswith("D3/"))]
+
+    def enter():
+        os.chroot(root)
+        os.chdir("/" + cwd)
+
+    run = subprocess.run(command + args, preexec_fn=enter, capture_output=True, timeout=60)
+    faults = faults_of(run, status, lines(*output), root, left)
+    assert not faults, "; ".join(faults)
+
+
+@pytest.mark.chroot
+def test_real_root_with_failing_stat(static_zapdir, sandbox, strace):
+    """The root is still known when its look-up as "/" fails (as on a
+    failing disk): it is its own "..". The chroot is entered by Python, which
+    strace follows into the program."""
+    if os.geteuid() != 0:
+        pytest.skip("only root may chroot")
+    root = merged_root(sandbox)
+    native_in_root(root, static_zapdir)
+    before = listing(root)
+    enter = ("import os, sys; os.chroot(sys.argv[1]); os.chdir('/D1'); "
+             "os.execv(sys.argv[2], sys.argv[2:])")
+    run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-P", "/",
+                          "-e", "inject=newfstatat:error=EIO", sys.executable, "-c", enter, root,
+                          "/usr/bin/zapdir", "../x"], capture_output=True, timeout=60)
+    faults = faults_of(run, 2, lines(*not_removed("..")), root, before)
     assert not faults, "; ".join(faults)

@@ -24,7 +24,6 @@ that nobody may write is read-only, a FIFO and a link to a file look like
 plain files, a link to a directory looks like a directory, and a dangling link
 is not listed at all.
 """
-import re
 from dataclasses import dataclass
 
 import pytest
@@ -67,12 +66,6 @@ def case_params(cases, builds):
     None), each named by its case and marked as its case is."""
     return [pytest.param(case, id=case.name, marks=[case.xfail] if case.xfail else [])
             for case in cases if case.only in (None,) + tuple(builds)]
-
-
-def split_entry(entry):
-    """An entry's path and its kind suffix ("" for none)."""
-    match = re.fullmatch(r"(.*?)(?::([rhswpi]|l=.*))?", entry, re.S)
-    return match.group(1), match.group(2) or ""
 
 
 VERSION = [messages.VERSION]

@@ -1,6 +1,7 @@
-"""The programs each suite runs, given on the command line; ctest gives them
-all. Run by hand, each defaults to the test build's (build-test/, or the
-folder that --build names), so that one case reruns with only -k:
+"""The programs each suite runs, as fixtures, from the options that ctest
+gives. Run by hand, each defaults to the test build's (build-test/, or the
+folder that --build names), so that one case reruns with only -k, and the
+suites are collected without any build:
 
     /usr/bin/python3 -m pytest tests/run_native.py -k "read-only and absolute"
 """
@@ -54,7 +55,7 @@ def pytest_addoption(parser):
 
 def program_path(config, option, default=None):
     """The absolute path that option names, or its default (a path in the
-    build folder), which a suite may give for an option that has none."""
+    build folder); the caller fails, saying so, where nothing is there."""
     value = config.getoption(option)
     if value is None:
         default = default or dict((o, d) for o, _, d in PROGRAMS).get(option)
@@ -62,13 +63,66 @@ def program_path(config, option, default=None):
             pytest.fail("%s is needed: the path of %s" % (
                 option, dict((o, m) for o, m, _ in PROGRAMS)[option]), pytrace=False)
         value = os.path.join(config.getoption("--build"), default)
+    if not os.path.exists(value):
+        pytest.fail("%s is not there: build it (cmake --workflow --preset test), or name %s "
+                    "with %s" % (value, dict((o, m) for o, m, _ in PROGRAMS)[option], option),
+                    pytrace=False)
     return os.path.abspath(value)
-
-
-def emulator(config):
-    return shlex.split(config.getoption("--emulator"))
 
 
 @pytest.fixture(scope="session")
 def build_dir(pytestconfig):
     return os.path.abspath(pytestconfig.getoption("--build"))
+
+
+@pytest.fixture(scope="session")
+def emulator(pytestconfig):
+    """The words of the command that runs a cross-compiled native program, if any."""
+    return shlex.split(pytestconfig.getoption("--emulator"))
+
+
+def option_path(option):
+    """The session fixture of the path that option names."""
+    @pytest.fixture(scope="session")
+    def path(pytestconfig):
+        return program_path(pytestconfig, option)
+    return path
+
+
+zapdir = option_path("--zapdir")
+telcwd = option_path("--telcwd")
+static_zapdir = option_path("--zapdir-static")
+zapdir_arm64 = option_path("--zapdir-arm64")
+windows_build = option_path("--windows-build")
+
+
+# The suites that an arm64 build runs under its emulator run these; in the
+# others, --emulator runs the arm64 programs they name.
+@pytest.fixture(scope="session")
+def zapdir_command(emulator, zapdir):
+    """The command that runs the native Zapdir: the emulator first, if any."""
+    return emulator + [zapdir]
+
+
+@pytest.fixture(scope="session")
+def telcwd_command(emulator, telcwd):
+    """The command that runs the native Telcwd: the emulator first, if any."""
+    return emulator + [telcwd]
+
+
+@pytest.fixture(scope="module")
+def dos_program(pytestconfig, request):
+    """The DOS program that the requesting suite runs and its link map: as
+    given, or the build's NAME.EXE and NAME.map for the suite's DOS_PROGRAM."""
+    name = request.module.DOS_PROGRAM
+    return (program_path(pytestconfig, "--dos-exe", name + ".EXE"),
+            program_path(pytestconfig, "--dos-map", name + ".map"))
+
+
+@pytest.fixture(scope="module")
+def row_faults(request, dos_program):
+    """The faults of each row of the requesting DOS suite that pytest selected,
+    by name, all run in one emulator session."""
+    # The emulator's machinery, which only the DOS suites load.
+    from run_dos import session_faults
+    return session_faults(request, dos_program[0], request.module.DOS_PROGRAM + ".EXE")

@@ -14,21 +14,19 @@ import os
 import re
 import subprocess
 import tempfile
-import unittest
 from collections import namedtuple
 
 import pytest
 
-from conftest import program_path
+from harness import listing, make_tree, remove_tree
 from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_NAMES_DIRECTORY
-from run_native import listing
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM_WORD = re.compile(r"(?<![\w/.-])(zapdir|telcwd)(?![\w.])", re.IGNORECASE)
 NOT_HOST = re.compile(r"\b(DOS|cmd)\b")
 ROFF_ESCAPES = [("\\(rs", "\\"), ("\\(dq", '"'), ("\\-", "-"), ("\\&", ""), ("\\e", "\\")]
 
-# A fixture lists paths: a trailing "/" makes a directory, ":ro" a file with no write bit.
+# A row's tree is in the fixture language of cases.py ("build/obj/", "build/obj/a.o:r").
 # "{cwd}" in an expected output stands for the scratch folder in DOS form.
 Row = namedtuple("Row", "name tree status stdout stderr left")
 SET_E = """set -e
@@ -45,7 +43,7 @@ EXAMPLES = {
         Row("set_e removed", BUILD_OBJ, 0, "build/obj cleared\n", "", []),
         Row("set_e nothing there", [], 0,
             DIRECTORY_NOT_REMOVED % "build/obj" + "\nbuild/obj cleared\n", "", []),
-        Row("set_e read-only file", ["build/", "build/obj/", "build/obj/a.o:ro"], 1,
+        Row("set_e read-only file", ["build/", "build/obj/", "build/obj/a.o:r"], 1,
             FILE_NOT_DELETED % "build/obj/a.o" + "\n", "build/obj not cleared: status 4\n",
             ["build/", "build/obj/", "build/obj/a.o"]),
     ],
@@ -128,78 +126,53 @@ def host_examples():
     return found
 
 
-def make_tree(top, tree):
-    for entry in tree:
-        name, _, mode = entry.partition(":")
-        path = os.path.join(top, name)
-        if name.endswith("/"):
-            os.makedirs(path)
-        else:
-            open(path, "w").close()
-            if mode == "ro":
-                os.chmod(path, 0o444)
+@pytest.fixture
+def scratch(zapdir, telcwd):
+    """A scratch folder: bin/ holds the built programs under their own names,
+    first on the PATH of the environment returned, and work/ is empty."""
+    base = tempfile.mkdtemp(prefix="zapdir-examples-")
+    bin_dir = os.path.join(base, "bin")
+    work = os.path.join(base, "work")
+    os.makedirs(bin_dir)
+    os.makedirs(work)
+    for name, program in (("zapdir", zapdir), ("telcwd", telcwd)):
+        os.symlink(program, os.path.join(bin_dir, name))
+    env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
+    yield bin_dir, work, env
+    remove_tree(base)
 
 
-class Examples(unittest.TestCase):
-    def setUp(self):
-        self.scratch = tempfile.TemporaryDirectory(prefix="zapdir-examples-")
-        self.bin = os.path.join(self.scratch.name, "bin")
-        self.work = os.path.join(self.scratch.name, "work")
-        os.makedirs(self.bin)
-        os.makedirs(self.work)
-        for name, program in (("zapdir", ZAPDIR), ("telcwd", TELCWD)):
-            os.symlink(program, os.path.join(self.bin, name))
-        self.env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ.get("PATH", ""))
-
-    def tearDown(self):
-        for folder, folders, names in os.walk(self.work):
-            os.chmod(folder, 0o755)
-        self.scratch.cleanup()
-
-    def test_every_example_has_rows(self):
-        shown = {text for path, text in host_examples()}
-        self.assertEqual(sorted(shown - set(EXAMPLES)), [], "examples without rows")
-        self.assertEqual(sorted(set(EXAMPLES) - shown), [], "rows whose example is gone")
-
-    def test_demonstration(self):
-        demo = os.path.join(self.work, "demo")
-        env = dict(self.env, ZAPDIR=os.path.join(self.bin, "zapdir"),
-                   TELCWD=os.path.join(self.bin, "telcwd"), BUILD=self.work)
-        result = subprocess.run(["sh", os.path.join(ROOT, "cmake", "demo.sh"), demo], env=env,
-                                capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, 0, result.stderr)
-        lines = result.stdout.splitlines()
-        shown = [(line[2:], next(int(later.split()[-1]) for later in lines[n:]
-                                 if later.startswith("exit status ")))
-                 for n, line in enumerate(lines) if line.startswith("$ ")]
-        self.assertEqual(shown, DEMO)
-        self.assertEqual(listing(demo), DEMO_LEFT)
+def test_every_example_has_rows():
+    shown = {text for path, text in host_examples()}
+    assert sorted(shown - set(EXAMPLES)) == [], "examples without rows"
+    assert sorted(set(EXAMPLES) - shown) == [], "rows whose example is gone"
 
 
-def example_test(text, row):
-    def test(self):
-        top = os.path.join(self.work, "top")
-        os.makedirs(top)
-        make_tree(top, row.tree)
-        result = subprocess.run(["sh", "-c", text], cwd=top, env=self.env,
-                                capture_output=True, text=True, timeout=60)
-        self.assertEqual(result.returncode, row.status, "exit status")
-        self.assertEqual(result.stdout, row.stdout.replace("{cwd}", "Z:" + top.replace("/", "\\")))
-        self.assertEqual(result.stderr, row.stderr)
-        self.assertEqual(listing(top), row.left, "files left")
-    return test
+def test_demonstration(scratch):
+    bin_dir, work, env = scratch
+    demo = os.path.join(work, "demo")
+    env = dict(env, ZAPDIR=os.path.join(bin_dir, "zapdir"), TELCWD=os.path.join(bin_dir, "telcwd"),
+               BUILD=work)
+    result = subprocess.run(["sh", os.path.join(ROOT, "cmake", "demo.sh"), demo], env=env,
+                            capture_output=True, text=True, timeout=60)
+    assert result.returncode == 0, result.stderr
+    lines = result.stdout.splitlines()
+    shown = [(line[2:], next(int(later.split()[-1]) for later in lines[n:]
+                             if later.startswith("exit status ")))
+             for n, line in enumerate(lines) if line.startswith("$ ")]
+    assert shown == DEMO
+    assert listing(demo) == DEMO_LEFT
 
 
 # One test for each row, named after it, so that -k runs one.
-for example, rows in EXAMPLES.items():
-    for row in rows:
-        setattr(Examples, "test_" + row.name.replace(" ", "_").replace("-", "_"),
-                example_test(example, row))
-
-
-@pytest.fixture(autouse=True, scope="session")
-def programs(pytestconfig):
-    """The built programs, which ctest names (tests/conftest.py)."""
-    global ZAPDIR, TELCWD
-    ZAPDIR = program_path(pytestconfig, "--zapdir")
-    TELCWD = program_path(pytestconfig, "--telcwd")
+@pytest.mark.parametrize("text, row", [pytest.param(text, row, id=row.name)
+                                       for text, rows in EXAMPLES.items() for row in rows])
+def test_example(scratch, text, row):
+    top = os.path.join(scratch[1], "top")
+    make_tree(top, row.tree)
+    result = subprocess.run(["sh", "-c", text], cwd=top, env=scratch[2],
+                            capture_output=True, text=True, timeout=60)
+    assert result.returncode == row.status, "exit status"
+    assert result.stdout == row.stdout.replace("{cwd}", "Z:" + top.replace("/", "\\"))
+    assert result.stderr == row.stderr
+    assert listing(top) == row.left, "files left"

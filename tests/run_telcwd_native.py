@@ -14,7 +14,7 @@ import tempfile
 
 import pytest
 
-from conftest import emulator, program_path
+from harness import no_faults, run_faults
 from messages import DIRECTORY_UNKNOWN
 from telcwd_cases import TELCWD_CASES
 
@@ -35,9 +35,7 @@ CUT_LINE = b"Telcwd: "
 
 def check(run, status, output):
     """Output None: a run whose output cannot be read back, judged by the rest."""
-    assert (run.returncode, run.stderr) == (status, b"")
-    if output is not None:
-        assert run.stdout == output
+    no_faults(run_faults(run, status, output))
 
 
 def long_directory(base, length):
@@ -63,11 +61,6 @@ def limit_file_size():
     resource.setrlimit(resource.RLIMIT_FSIZE, (len(CUT_LINE), len(CUT_LINE)))
 
 
-@pytest.fixture(scope="session")
-def telcwd(pytestconfig):
-    return emulator(pytestconfig) + [program_path(pytestconfig, "--telcwd")]
-
-
 @pytest.fixture
 def base():
     """The drive root of one test, a fresh directory, and its DOS name."""
@@ -78,24 +71,24 @@ def base():
 
 @pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in TELCWD_CASES
                                   if case.only in (None, "native", "host")])
-def test_case(telcwd, base, case):
+def test_case(telcwd_command, base, case):
     path, dos_root = base
     directory = os.path.join(path, case.cwd)
     os.makedirs(directory, exist_ok=True)
-    run = subprocess.run(telcwd + case.args, cwd=directory, capture_output=True)
+    run = subprocess.run(telcwd_command + case.args, cwd=directory, capture_output=True)
     check(run, 0, (case.line.replace("{root}", dos_root) + "\n").encode())
 
 
-def test_host_root(telcwd):
-    check(subprocess.run(telcwd, cwd="/", capture_output=True), 0, b"Telcwd: Z:\\\n")
+def test_host_root(telcwd_command):
+    check(subprocess.run(telcwd_command, cwd="/", capture_output=True), 0, b"Telcwd: Z:\\\n")
 
 
 @pytest.mark.parametrize("name, shown", CONTROL_NAMES, ids=[repr(n) for n, _ in CONTROL_NAMES])
-def test_current_directory_named(telcwd, base, name, shown):
+def test_current_directory_named(telcwd_command, base, name, shown):
     path, dos_root = base
     directory = os.path.join(path.encode(), name)
     os.mkdir(directory)
-    run = subprocess.run(telcwd, cwd=directory, capture_output=True)
+    run = subprocess.run(telcwd_command, cwd=directory, capture_output=True)
     check(run, 0, b"Telcwd: " + dos_root.encode() + b"\\" + shown + b"\n")
 
 
@@ -103,21 +96,21 @@ def test_current_directory_named(telcwd, base, name, shown):
 # deeper one is reported as unreadable, never cut short.
 @pytest.mark.parametrize("length, status, line", [(4095, 0, None), (4096, 1, DIRECTORY_UNKNOWN)],
                          ids=["4095 characters", "4096 characters"])
-def test_current_directory_of_length(telcwd, base, length, status, line):
+def test_current_directory_of_length(telcwd_command, base, length, status, line):
     parent, name = long_directory(base[0], length)
     if line is None:
         line = "Telcwd: Z:" + os.path.join(parent, name).replace("/", "\\")
-    run = subprocess.run(telcwd, cwd=parent, preexec_fn=lambda: os.chdir(name),
+    run = subprocess.run(telcwd_command, cwd=parent, preexec_fn=lambda: os.chdir(name),
                          capture_output=True)
     check(run, status, (line + "\n").encode())
 
 
-def test_removed_current_directory(telcwd, base):
+def test_removed_current_directory(telcwd_command, base):
     """A directory removed while in use has no name to print."""
     gone = os.path.join(base[0], "GONE")
     os.mkdir(gone)
     run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && shift && exec "$@"', "sh", gone]
-                         + telcwd, capture_output=True)
+                         + telcwd_command, capture_output=True)
     check(run, 1, DIRECTORY_UNKNOWN.encode() + b"\n")
 
 
@@ -134,7 +127,7 @@ LINE_LENGTHS = [None, 4085, 4086, 4095]
 @pytest.mark.parametrize("length", LINE_LENGTHS,
                          ids=["short directory" if n is None else "%d characters" % n
                               for n in LINE_LENGTHS])
-def test_line_not_written(telcwd, base, sink, length):
+def test_line_not_written(telcwd_command, base, sink, length):
     cwd, name = (base[0], ".") if length is None else long_directory(base[0], length)
     if sink == "/dev/full":
         writer = os.open("/dev/full", os.O_WRONLY)
@@ -142,17 +135,17 @@ def test_line_not_written(telcwd, base, sink, length):
         reader, writer = os.pipe()
         os.close(reader)
     try:
-        run = subprocess.run(telcwd, cwd=cwd, preexec_fn=lambda: os.chdir(name), stdout=writer,
-                             stderr=subprocess.PIPE)
+        run = subprocess.run(telcwd_command, cwd=cwd, preexec_fn=lambda: os.chdir(name),
+                             stdout=writer, stderr=subprocess.PIPE)
     finally:
         os.close(writer)
     check(run, 2, None)
 
 
-def test_standard_output_full_after_8_bytes(telcwd, base):
+def test_standard_output_full_after_8_bytes(telcwd_command, base):
     cut = os.path.join(base[0], "CUT.TXT")
     with open(cut, "wb") as out:
-        run = subprocess.run(telcwd, cwd=base[0], stdout=out, stderr=subprocess.PIPE,
+        run = subprocess.run(telcwd_command, cwd=base[0], stdout=out, stderr=subprocess.PIPE,
                              preexec_fn=limit_file_size)
     with open(cut, "rb") as out:
         run.stdout = out.read()

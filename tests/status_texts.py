@@ -2,20 +2,47 @@
 in the manual page's EXIT STATUS section, each document giving every status the usage text
 gives and no other. The usage text is what the built program prints for /?.
 
+Every figure that README.md's "Speed and size" section quotes is the one that
+bench/README.md records, so that the two cannot drift apart: each is found in both by the
+patterns of FIGURES, and a figure the section holds that no pattern reads fails too.
+
 Usage: pytest status_texts.py [--zapdir=ZAPDIR] [-k NAME]
 """
 import os
 import re
 import subprocess
-import unittest
 
 import pytest
-
-from conftest import program_path
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 USAGE_STATUS = re.compile(r"^(?:Exit status:)? +(\d): (.+)$")
 README_ROW = re.compile(r"^\| (\d) \| (.+) \|$")
+
+# Each figure: what it is, then a pattern of README.md's section and one of bench/README.md,
+# each with one group that holds it.
+FIGURES = [
+    ("files cleared", r"Clearing ([\d,]+) files", r"fair find peer, ([\d,]+) files, tmpfs \|"),
+    ("against find on tmpfs", r"takes ([\d.]+)× the time of a `find`",
+     r"files, tmpfs \| ([\d.]+)× \|"),
+    ("against find on disk", r"on tmpfs and ([\d.]+)× on disk", r"files, disk \| ([\d.]+)× \|"),
+    ("tmpfs, the run before", r"\(([\d.]+)× and [\d.]+× in\s+the run before it",
+     r"gave ([\d.]+)× and [\d.]+× on tmpfs"),
+    ("disk, the run before", r"\([\d.]+× and ([\d.]+)× in\s+the run before it",
+     r"on tmpfs and ([\d.]+)× and [\d.]+× on disk"),
+    ("system calls per file", r"with (\d+) system calls per file",
+     r"system calls per file, directory reads aside \| ([\d.]+) \|"),
+    ("Telcwd against pwd", r"Telcwd starts in ([\d.]+)× the time",
+     r"Telcwd / pwd, median of the per-pair ratios: ([\d.]+)×"),
+    ("DOS calls per file", r"makes (\d+) int 21h calls per file",
+     r"DOS: at most \d+ int 21h calls per file \| ([\d.]+) \|"),
+    ("DOS name lookups per file", r"(\d+) of them a name lookup",
+     r"DOS: at most \d+ name lookup per file \| ([\d.]+) \|"),
+    ("DOS calls on an empty directory", r"and (\d+) on an empty directory",
+     r"\| \*\*All\*\* \| (\d+) \|"),
+    ("ZAPDIR.EXE's size", r"`ZAPDIR\.EXE` is ([\d,]+) bytes", r"\| ZAPDIR\.EXE \| ([\d,]+) \|"),
+    ("TELCWD.EXE's size", r"`TELCWD\.EXE` ([\d,]+)", r"\| TELCWD\.EXE \| ([\d,]+) \|"),
+]
+NUMBER = re.compile(r"(?<![\w.,])\d[\d,]*(?:\.\d+)?(?!\w)")
 
 
 def read_lines(path):
@@ -23,8 +50,9 @@ def read_lines(path):
         return text.read().splitlines()
 
 
-def usage_statuses():
-    usage = subprocess.run([ZAPDIR, "/?"], capture_output=True, text=True, check=True).stdout
+@pytest.fixture(scope="module")
+def usage_statuses(zapdir):
+    usage = subprocess.run([zapdir, "/?"], capture_output=True, text=True, check=True).stdout
     return [match.groups() for match in map(USAGE_STATUS.match, usage.splitlines()) if match]
 
 
@@ -48,22 +76,46 @@ def manual_statuses():
             if line == ".TP"]
 
 
-class StatusTexts(unittest.TestCase):
-    def setUp(self):
-        self.usage = usage_statuses()
-
-    def test_usage_text_gives_six_statuses(self):
-        self.assertEqual([status for status, text in self.usage], list("012346"))
-
-    def test_readme_status_table(self):
-        self.assertEqual(readme_statuses(), self.usage)
-
-    def test_manual_page_exit_status(self):
-        self.assertEqual(manual_statuses(), self.usage)
+def test_usage_text_gives_six_statuses(usage_statuses):
+    assert [status for status, text in usage_statuses] == list("012346")
 
 
-@pytest.fixture(autouse=True, scope="session")
-def programs(pytestconfig):
-    """The built programs, which ctest names (tests/conftest.py)."""
-    global ZAPDIR
-    ZAPDIR = program_path(pytestconfig, "--zapdir")
+@pytest.mark.parametrize("document_statuses", [
+    pytest.param(readme_statuses, id="README.md status table"),
+    pytest.param(manual_statuses, id="zapdir.1 EXIT STATUS")])
+def test_document_gives_the_usage_statuses(usage_statuses, document_statuses):
+    assert document_statuses() == usage_statuses
+
+
+def speed_and_size_section():
+    text = "\n".join(read_lines("README.md"))
+    start = text.index("## Speed and size")
+    end = text.find("\n## ", start + 1)
+    return text[start:] if end < 0 else text[start:end]
+
+
+def figure_value(text):
+    return float(text.replace(",", ""))
+
+
+@pytest.mark.parametrize("name, quoted, recorded", [pytest.param(*figure, id=figure[0])
+                                                    for figure in FIGURES])
+def test_readme_quotes_the_benchmark(name, quoted, recorded):
+    section = speed_and_size_section()
+    bench = "\n".join(read_lines("bench/README.md"))
+    in_readme = re.search(quoted, section)
+    in_bench = re.search(recorded, bench)
+    assert in_readme, "README.md no longer quotes " + name
+    assert in_bench, "bench/README.md no longer records " + name
+    assert figure_value(in_readme.group(1)) == figure_value(in_bench.group(1)), (
+        "%s: README.md says %s, bench/README.md %s" % (name, in_readme.group(1),
+                                                       in_bench.group(1)))
+
+
+def test_readme_quotes_no_figure_unchecked():
+    section = speed_and_size_section()
+    read = [range(*match.span(1)) for _, quoted, _ in FIGURES
+            for match in [re.search(quoted, section)] if match]
+    unread = [number.group() for number in NUMBER.finditer(section)
+              if not any(number.start() in span for span in read)]
+    assert not unread, "README.md quotes figures that no entry of FIGURES checks: %s" % unread

@@ -11,7 +11,11 @@ Usage: pytest run_command_line_dos.py [--dos-exe=SHOWARGS.EXE --dos-map=SHOWARGS
 import pytest
 
 from command_tails import TAILS, carried_by_shell
-from run_dos import Row, Run, check_header, program_files, row_params, session_faults
+from harness import no_faults
+from run_dos import Row, Run, check_header, row_params
+
+# The program that the fixtures of tests/conftest.py give this suite.
+DOS_PROGRAM = "SHOWARGS"
 
 
 def tail_row(row):
@@ -19,21 +23,11 @@ def tail_row(row):
     return Row(row.name, lambda session: session.add(run, None, ""))
 
 
-@pytest.fixture(scope="session")
-def program(pytestconfig):
-    return program_files(pytestconfig, "SHOWARGS.EXE", "SHOWARGS.map")
-
-
-@pytest.fixture(scope="module")
-def row_faults(request, program):
-    return session_faults(request, program[0], "SHOWARGS.EXE")
-
-
-def test_mz_header(program):
-    check_header(*program)
+def test_mz_header(dos_program):
+    check_header(*dos_program)
 
 
 @pytest.mark.parametrize("row", row_params(tail_row(row) for row in TAILS
                                            if carried_by_shell(row.tail)))
 def test_run(row_faults, row):
-    assert not row_faults[row.name], "; ".join(row_faults[row.name])
+    no_faults(row_faults[row.name])

@@ -22,18 +22,19 @@ import re
 import shutil
 import struct
 import subprocess
-import sys
 import tempfile
 from dataclasses import dataclass
 
 import pytest
 
+from cases import CASES, TREE
+from harness import (find_tool, listing, make_tree, no_faults, outcome_faults, require_tools,
+                     split_entry)
+from messages import names_directory, not_deleted, not_removed, not_valid, too_long
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, ".."))
-from cases import CASES, TREE  # noqa: E402
-from run_native import listing  # noqa: E402
-from conftest import program_path  # noqa: E402
-from messages import names_directory, not_deleted, not_removed, not_valid, too_long  # noqa: E402
+# The program that the fixtures of tests/conftest.py give this suite.
+DOS_PROGRAM = "ZAPDIR"
 
 TOOLS = {"dosbox": "dosbox", "mkfs.fat": "dosfstools", "mcopy": "mtools", "mmd": "mtools",
          "mattrib": "mtools", "mdir": "mtools", "timeout": "coreutils", "as": "binutils",
@@ -231,13 +232,6 @@ def fail_setup(message):
     pytest.fail(message, pytrace=False)
 
 
-def check_tools():
-    missing = sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
-    if missing:
-        fail_setup("the DOS tests need the Debian package(s) %s: apt-get install %s"
-                   % (", ".join(missing), " ".join(missing)))
-
-
 def map_symbol(map_text, name):
     match = re.search(r"^\s+0x([0-9a-f]+)\s+%s = " % re.escape(name), map_text, re.M)
     if match is None:
@@ -283,15 +277,6 @@ def quote(argument):
     return '"' + re.sub(r"(\\+)$", r"\1\1", text) + '"'
 
 
-def entry_parts(entry):
-    """An entry's path and its attribute letters."""
-    attributes = ""
-    while re.search(r":[rhs]$", entry):
-        attributes += entry[-1]
-        entry = entry[:-2]
-    return entry, attributes
-
-
 def mtools(*command):
     subprocess.run(command, check=True, stdout=subprocess.DEVNULL,
                    env=dict(os.environ, MTOOLS_SKIP_CHECK="1"))
@@ -305,17 +290,18 @@ def make_image(path, fixture, content, kind="floppy"):
     else:
         options = ["-F", "16", "-s", "1", "--mbr=y", "-g", "16/63"]
         kilobytes = HDD_CYLINDERS * 16 * 63 // 2
-    subprocess.run(["mkfs.fat", "-C", "-n", "ZAPTEST"] + options + [path, str(kilobytes)],
+    subprocess.run([find_tool("mkfs.fat"), "-C", "-n", "ZAPTEST"] + options
+                   + [path, str(kilobytes)],
                    check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for entry in fixture:
-        name, attributes = entry_parts(entry)
+        name, attribute = split_entry(entry)
         target = "::/" + name.rstrip("/")
         if name.endswith("/"):
             mtools("mmd", "-i", path, target)
         else:
             mtools("mcopy", "-i", path, content, target)
-        for letter in attributes:
-            mtools("mattrib", "-i", path, ATTRIBUTES[letter], target)
+        if attribute:
+            mtools("mattrib", "-i", path, ATTRIBUTES[attribute], target)
 
 
 def image_listing(path):
@@ -326,22 +312,6 @@ def image_listing(path):
     if result.returncode != 0 and result.stdout.strip():
         raise RuntimeError("mdir failed on %s: %s" % (path, result.stderr))
     return sorted(line[3:] for line in result.stdout.splitlines() if line.startswith("::/"))
-
-
-def make_folder(root, fixture):
-    """A host folder holding fixture; a read-only entry (":r") is a file that
-    nobody may write."""
-    os.makedirs(root)
-    for entry in fixture:
-        name, attributes = entry_parts(entry)
-        full = os.path.join(root, name)
-        if name.endswith("/"):
-            os.makedirs(full, exist_ok=True)
-        else:
-            with open(full, "w") as f:
-                f.write("x")
-            if "r" in attributes:
-                os.chmod(full, 0o444)
 
 
 class Run:
@@ -460,7 +430,7 @@ class Session:
                      "-size 512,63,16,%d -t hdd" % HDD_CYLINDERS)
             return "IMGMOUNT %s C:\\IMG\\%s %s" % (letter, image, shape)
         folder = os.path.join(self.base, "f%03d" % index)
-        make_folder(folder, fixture)
+        make_tree(folder, fixture)
         run.disk = ("folder", folder)
         return "MOUNT %s %s%s" % (letter, folder, " -t cdrom" if kind == "cdrom" else "")
 
@@ -505,7 +475,7 @@ def row_params(rows):
 def table_run(case, kind):
     """The run of a shared case on a fresh disk of kind."""
     letter = DRIVE_LETTERS[kind]
-    plain = [entry_parts(e)[0] for e in case.fixture]
+    plain = [split_entry(e)[0] for e in case.fixture]
     left = sorted(plain if case.left is None else case.left)
     run = Run("%s (%s)" % (case.name, kind),
               " ".join(quote(fill_drive(a, letter)) for a in case.args), case.status,
@@ -516,7 +486,7 @@ def table_run(case, kind):
 def dos_run(case, kind):
     """The run of a DOS case on a fresh disk of kind."""
     letter = DRIVE_LETTERS[kind]
-    plain = sorted(entry_parts(e)[0] for e in case.fixture)
+    plain = sorted(split_entry(e)[0] for e in case.fixture)
     output = None if case.output is None else [fill_drive(line, letter) for line in case.output]
     run = Run("%s (%s)" % (case.name, kind), fill_drive(case.tail, letter), case.status, output,
               left=plain if case.left is None else sorted(case.left), seen=case.seen)
@@ -557,7 +527,7 @@ def zapdir_rows():
         if case.only not in (None, "dos") or case.many:
             continue
         kinds = ["floppy", "hdd"]
-        if all(entry_parts(e)[1] == "" for e in case.fixture):
+        if all(split_entry(e)[1] == "" for e in case.fixture):
             kinds.append("folder")
         rows += [Row("%s (%s)" % (case.name, kind), table_run(case, kind)) for kind in kinds]
     rows += [Row("%s (%s)" % (case.name, kind), dos_run(case, kind))
@@ -626,22 +596,18 @@ def judge_session(c_drive, runs):
             output = open(os.path.join(out, tag + ".TXT"), "rb").read()
         except FileNotFoundError:
             output = None
-        errors = []
-        if statuses.get(tag) != run.status:
-            errors.append("status %s, expected %d" % (statuses.get(tag), run.status))
-        if run.output is not None and output != run.output:
-            errors.append("output %r, expected %r" % (output, run.output))
+        left = None
+        if run.disk is not None:
+            kind, where = run.disk
+            left = image_listing(where) if kind == "image" else listing(where)
+        errors = outcome_faults(statuses.get(tag), output, left, run.status, run.output,
+                                None if run.disk is None else run.left)
         if run.seen is not None:
             # The length byte, the text and the CR that ends it.
             record = recorded.pop(0) if recorded else b""
             expected = bytes([len(run.seen)]) + run.seen.encode() + b"\r"
             if record[:len(expected)] != expected:
                 errors.append("tail recorded %r, expected %r" % (record, expected))
-        if run.disk is not None:
-            kind, where = run.disk
-            left = image_listing(where) if kind == "image" else listing(where)
-            if left != run.left:
-                errors.append("left %r, expected %r" % (left, run.left))
         if index == 0 and errors:
             fail_setup("the harness probe did not run as expected: " + "; ".join(errors))
         faults.append(["%s [%s]: %s" % (run.name, run.tail, "; ".join(errors))] if errors else [])
@@ -659,7 +625,7 @@ def session_faults(request, exe, dos_name, start=None):
     """Runs the selected rows in one emulator session, the probe first, on
     the program exe as C:\\dos_name; returns each row's faults by name.
     start(session), when given, adds lines that every row needs first."""
-    check_tools()
+    require_tools(TOOLS, "the DOS tests")
     with tempfile.TemporaryDirectory(prefix="zapdir-dos-") as base:
         session = Session(base, exe, dos_name)
         if start:
@@ -675,31 +641,15 @@ def session_faults(request, exe, dos_name, start=None):
     return {name: sum(faults[first:end], []) for name, (first, end) in spans.items()}
 
 
-def program_files(config, exe_name, map_name):
-    build = config.getoption("--build")
-    return (program_path(config, "--dos-exe", os.path.join(build, exe_name)),
-            program_path(config, "--dos-map", os.path.join(build, map_name)))
-
-
 def check_header(exe, map_path):
     problems = header_problems(exe, open(map_path).read())
     assert not problems, "MZ header: " + "; ".join(problems)
 
 
-@pytest.fixture(scope="session")
-def program(pytestconfig):
-    return program_files(pytestconfig, "ZAPDIR.EXE", "ZAPDIR.map")
-
-
-@pytest.fixture(scope="module")
-def row_faults(request, program):
-    return session_faults(request, program[0], "ZAPDIR.EXE")
-
-
-def test_mz_header(program):
-    check_header(*program)
+def test_mz_header(dos_program):
+    check_header(*dos_program)
 
 
 @pytest.mark.parametrize("row", row_params(zapdir_rows()))
 def test_run(row_faults, row):
-    assert not row_faults[row.name], "; ".join(row_faults[row.name])
+    no_faults(row_faults[row.name])

@@ -12,9 +12,13 @@ Usage: pytest run_telcwd_dos.py [--dos-exe=TELCWD.EXE --dos-map=TELCWD.map] [-k 
 """
 import pytest
 
-from run_dos import (Row, Run, check_header, parent_run, program_files, quote, row_params,
-                     session_faults)
+from harness import no_faults
+from run_dos import Row, Run, check_header, parent_run, quote, row_params
 from telcwd_cases import TELCWD_CASES
+
+# The program that the fixtures of tests/conftest.py give this suite.
+DOS_PROGRAM = "TELCWD"
+
 # DOS answers 47h with at most 63 characters; the emulator's CD takes current
 # directories up to 78 (it refuses 79) and 47h then writes all 79 bytes, which
 # the program must print whole without harm to its own memory.
@@ -92,20 +96,10 @@ def telcwd_rows():
     return rows
 
 
-@pytest.fixture(scope="session")
-def program(pytestconfig):
-    return program_files(pytestconfig, "TELCWD.EXE", "TELCWD.map")
-
-
-@pytest.fixture(scope="module")
-def row_faults(request, program):
-    return session_faults(request, program[0], "TELCWD.EXE")
-
-
-def test_mz_header(program):
-    check_header(*program)
+def test_mz_header(dos_program):
+    check_header(*dos_program)
 
 
 @pytest.mark.parametrize("row", row_params(telcwd_rows()))
 def test_run(row_faults, row):
-    assert not row_faults[row.name], "; ".join(row_faults[row.name])
+    no_faults(row_faults[row.name])

@@ -2,8 +2,8 @@
 that cannot be listed, a listing that fails halfway, a look-up that is denied
 or fails, a current directory that has lost its search bit, a rival run on the
 same directory, a listed file that another kind replaces before its turn, a
-reader that has gone, and (as root, in a chroot) the real root, reached by the
-native program and by the arm64 one under its emulator.
+reader that has gone, and (in a chroot, as root or under unshare -r) the real
+root, reached by the native program and by the arm64 one under its emulator.
 
 Each check is a test with a sandbox of its own, judged by the exact status,
 the exact output and, separately, what is left in the sandbox.
@@ -22,44 +22,25 @@ import signal
 import socket
 import stat
 import subprocess
-import sys
 import tempfile
 import time
 
 import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-from conftest import emulator, program_path  # noqa: E402
-from messages import FILE_NOT_DELETED, PATH_NOT_CHECKED, not_removed  # noqa: E402
-from run_native import listing, remove_sandbox  # noqa: E402
+from harness import (chroot_command, find_tool, listing, make_tree, many_files, no_faults,
+                     remove_tree, require_tools, run_faults)
+from messages import FILE_NOT_DELETED, PATH_NOT_CHECKED, not_removed
 
 NOBODY = 65534
 
 
 @pytest.fixture(scope="session")
-def zapdir(pytestconfig):
-    return program_path(pytestconfig, "--zapdir")
-
-
-@pytest.fixture(scope="session")
-def telcwd(pytestconfig):
-    return program_path(pytestconfig, "--telcwd")
-
-
-@pytest.fixture(scope="session")
-def static_zapdir(pytestconfig):
-    return program_path(pytestconfig, "--zapdir-static")
-
-
-@pytest.fixture(scope="session")
-def arm64_zapdir(pytestconfig):
+def arm64_zapdir(emulator, zapdir_arm64):
     """The arm64 Zapdir and the command that runs it, by default the one that
     cmake/aarch64-linux-gnu.cmake names."""
-    command = emulator(pytestconfig) or ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"]
-    if shutil.which(command[0]) is None:
-        pytest.fail("%s is missing (package qemu-user)" % command[0], pytrace=False)
-    return program_path(pytestconfig, "--zapdir-arm64"), command
+    command = emulator or ["qemu-aarch64", "-L", "/usr/aarch64-linux-gnu"]
+    require_tools({command[0]: "qemu-user"}, "the arm64 program's chroot checks")
+    return zapdir_arm64, command
 
 
 @pytest.fixture(scope="session")
@@ -69,7 +50,7 @@ def sandboxes():
     base = tempfile.mkdtemp(prefix="zapdir-hostile-")
     os.chmod(base, 0o755)
     yield base
-    remove_sandbox(base)
+    remove_tree(base)
 
 
 @pytest.fixture
@@ -79,43 +60,18 @@ def sandbox(sandboxes):
     def make(files=(), directories=("D1",)):
         root = tempfile.mkdtemp(prefix="check-", dir=sandboxes)
         os.chmod(root, 0o755)
-        for directory in directories:
-            os.makedirs(os.path.join(root, directory))
-        for name in files:
-            with open(os.path.join(root, name), "w") as f:
-                f.write("x")
+        make_tree(root, [directory + "/" for directory in directories] + list(files))
         return root
     return make
 
 
 @pytest.fixture(scope="session")
 def strace():
-    if shutil.which("strace") is None:
-        pytest.fail("strace is missing (package strace)", pytrace=False)
-
-
-def faults_of(run, status, output, root=None, left=None):
-    """The faults of run: its status, its output (None: not checked), its
-    standard error and, given root, what it left there."""
-    faults = []
-    if run.returncode != status:
-        faults.append("status %d, expected %d" % (run.returncode, status))
-    if output is not None and run.stdout != output:
-        faults.append("output %r, expected %r" % (run.stdout[:300], output[:300]))
-    if run.stderr:
-        faults.append("stderr %r" % run.stderr[:300])
-    if root is not None and listing(root) != sorted(left):
-        faults.append("left %s, expected %s" % (listing(root)[:10], sorted(left)[:10]))
-    return faults
+    require_tools({"strace": "strace"}, "the traced checks")
 
 
 def lines(*text):
     return "".join(line + "\n" for line in text).encode()
-
-
-def many_files(root, directory, count):
-    for i in range(count):
-        open(os.path.join(root, directory, "F%06d.TXT" % i), "w").close()
 
 
 def unprivileged(command, owned):
@@ -123,13 +79,13 @@ def unprivileged(command, owned):
     and searches any directory, so as root the run is made as nobody."""
     if os.geteuid() != 0:
         return command
-    if shutil.which("setpriv") is None:
-        pytest.fail("setpriv is missing (package util-linux)", pytrace=False)
+    require_tools({"setpriv": "util-linux"}, "the checks as a user without rights")
     for tree in owned:
         for top, dirs, files in os.walk(tree):
             for name in [top] + [os.path.join(top, n) for n in dirs + files]:
                 os.chown(name, NOBODY, NOBODY, follow_symlinks=False)
-    return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"] + command
+    return [find_tool("setpriv"), "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY,
+            "--clear-groups"] + command
 
 
 def test_unlistable_directory(zapdir, sandbox):
@@ -141,8 +97,7 @@ def test_unlistable_directory(zapdir, sandbox):
     os.chmod(os.path.join(root, "D1"), 0o300)
     run = subprocess.run(command, cwd=root, capture_output=True, timeout=60)
     os.chmod(os.path.join(root, "D1"), 0o755)
-    faults = faults_of(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"), root, before)
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"), root, before))
 
 
 # A last component whose look-up fails with anything but "no such entry" may
@@ -166,8 +121,7 @@ def test_last_component_not_checked(zapdir, sandbox, strace, failure):
                    "-e", "inject=newfstatat:error=EIO:when=%d" % when, zapdir, "build"]
     run = subprocess.run(command, cwd=os.path.join(root, "w"), capture_output=True, timeout=60)
     os.chmod(os.path.join(root, "sec"), 0o755)
-    faults = faults_of(run, 6, lines(PATH_NOT_CHECKED % "build"), root, before)
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(run, 6, lines(PATH_NOT_CHECKED % "build"), root, before))
 
 
 def test_current_directory_without_search_bit(zapdir, sandbox):
@@ -182,8 +136,7 @@ def test_current_directory_without_search_bit(zapdir, sandbox):
     run = subprocess.run(command, cwd=directory, capture_output=True, timeout=60)
     if os.path.isdir(directory):
         os.chmod(directory, 0o755)
-    faults = faults_of(run, 2, lines(*not_removed(directory)), root, ["P/", "P/D/"])
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(run, 2, lines(*not_removed(directory)), root, ["P/", "P/D/"]))
 
 
 def call_number(command, cwd, call, line):
@@ -222,8 +175,7 @@ def test_stat_failing(zapdir, sandbox, strace, call, left):
     run = subprocess.run(["strace", "-f", "-o", "/dev/null",
                           "-e", "inject=newfstatat:error=EIO:when=%d" % when, zapdir, "D1/"],
                          cwd=root, capture_output=True, timeout=60)
-    faults = faults_of(run, 2, lines(*not_removed("D1")), root, left)
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(run, 2, lines(*not_removed("D1")), root, left))
 
 
 def test_two_runs_at_once(zapdir, sandbox):
@@ -242,7 +194,7 @@ def test_two_runs_at_once(zapdir, sandbox):
     expected = [(2, lines(*not_removed("D1")), b""), (3, b"", b"")]
     faults = [] if results == expected else ["got %r, expected %r" % (results, expected)]
     faults += ["left %s" % listing(root)[:10]] if listing(root) else []
-    assert not faults, "; ".join(faults)
+    no_faults(faults)
 
 
 def make_socket(path):
@@ -306,10 +258,9 @@ def test_replaced_before_its_turn(zapdir, sandbox, strace, kind, other, make):
                 tracer.kill()
                 raise
     assert len(left) == 1, "left %s at the first deletion" % left
-    faults = faults_of(subprocess.CompletedProcess(tracer.args, tracer.returncode, out, err),
-                       4, lines(FILE_NOT_DELETED % ("D1\\" + left[0])), root,
-                       ["D1/", "D1/" + left[0]])
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(subprocess.CompletedProcess(tracer.args, tracer.returncode, out, err),
+                         4, lines(FILE_NOT_DELETED % ("D1\\" + left[0])), root,
+                         ["D1/", "D1/" + left[0]]))
 
 
 # A reader that has gone makes the write fail; it never kills the program.
@@ -336,8 +287,7 @@ def test_closed_pipe(request, sandbox, program, args, status, left):
                              stderr=subprocess.PIPE, timeout=60)
     finally:
         os.close(writer)
-    faults = faults_of(run, status, None, root, left)
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(run, status, None, root, left))
 
 
 # The real root, as a chroot shows it to a static Zapdir run as root: the
@@ -362,17 +312,15 @@ ROOT_RUNS = [
 @pytest.mark.parametrize("args, status, output", [
     pytest.param(*run[1:], id="real root, " + run[0]) for run in ROOT_RUNS])
 def test_real_root(static_zapdir, sandbox, args, status, output):
-    if os.geteuid() != 0:
-        pytest.skip("only root may chroot")
     root = sandbox(["A.TXT", "usr/bin/sh", "D1/B.TXT"], ["usr/bin", "D1"])
     shutil.copy(static_zapdir, os.path.join(root, "ZAPDIR"))
     os.symlink("usr/bin", os.path.join(root, "bin"))
     os.symlink("/", os.path.join(root, "ROOT"))
     before = listing(root)
     left = [e for e in before if not (args == ["/D1/"] and e.startswith("D1/"))]
-    run = subprocess.run(["chroot", root, "/ZAPDIR"] + args, capture_output=True, timeout=60)
-    faults = faults_of(run, status, lines(*output), root, left)
-    assert not faults, "; ".join(faults)
+    run = subprocess.run(chroot_command(root, ["/ZAPDIR"] + args), capture_output=True,
+                         timeout=60)
+    no_faults(run_faults(run, status, lines(*output), root, left))
 
 
 def loaded_objects(command, environment=None):
@@ -408,7 +356,7 @@ def arm64_in_root(root, arm64_zapdir):
     """The emulator and the libraries it loads, the arm64 loader and C library
     in the emulator's -L prefix, and the program."""
     program, command = arm64_zapdir
-    qemu = shutil.which(command[0])
+    qemu = find_tool(command[0])
     copy_in(root, qemu)
     for library in loaded_objects([qemu], dict(os.environ, LD_TRACE_LOADED_OBJECTS="1")):
         copy_in(root, library)
@@ -441,36 +389,25 @@ ROOT_PROGRAMS = [("amd64", native_in_root, "static_zapdir"),
     for name, install, program in ROOT_PROGRAMS for run in RELATIVE_ROOT_RUNS])
 def test_real_root_by_relative_path(request, sandbox, install, program, cwd, args, status,
                                     output):
-    if os.geteuid() != 0:
-        pytest.skip("only root may chroot")
     root = merged_root(sandbox)
     command = install(root, request.getfixturevalue(program))
     before = listing(root)
     left = [e for e in before if not (args == ["../../D3/"] and e.startswith("D3/"))]
-
-    def enter():
-        os.chroot(root)
-        os.chdir("/" + cwd)
-
-    run = subprocess.run(command + args, preexec_fn=enter, capture_output=True, timeout=60)
-    faults = faults_of(run, status, lines(*output), root, left)
-    assert not faults, "; ".join(faults)
+    run = subprocess.run(chroot_command(root, command + args, "/" + cwd), capture_output=True,
+                         timeout=60)
+    no_faults(run_faults(run, status, lines(*output), root, left))
 
 
 @pytest.mark.chroot
 def test_real_root_with_failing_stat(static_zapdir, sandbox, strace):
     """The root is still known when its look-up as "/" fails (as on a
-    failing disk): it is its own "..". The chroot is entered by Python, which
-    strace follows into the program."""
-    if os.geteuid() != 0:
-        pytest.skip("only root may chroot")
+    failing disk): it is its own "..". strace follows the command that enters
+    the chroot into the program."""
     root = merged_root(sandbox)
     native_in_root(root, static_zapdir)
     before = listing(root)
-    enter = ("import os, sys; os.chroot(sys.argv[1]); os.chdir('/D1'); "
-             "os.execv(sys.argv[2], sys.argv[2:])")
     run = subprocess.run(["strace", "-f", "-o", "/dev/null", "-P", "/",
-                          "-e", "inject=newfstatat:error=EIO", sys.executable, "-c", enter, root,
-                          "/usr/bin/zapdir", "../x"], capture_output=True, timeout=60)
-    faults = faults_of(run, 2, lines(*not_removed("..")), root, before)
-    assert not faults, "; ".join(faults)
+                          "-e", "inject=newfstatat:error=EIO"]
+                         + chroot_command(root, ["/usr/bin/zapdir", "../x"], "/D1"),
+                         capture_output=True, timeout=60)
+    no_faults(run_faults(run, 2, lines(*not_removed("..")), root, before))

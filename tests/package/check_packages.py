@@ -35,36 +35,31 @@ the arm64 package is not checked)
 """
 import calendar
 import email.utils
-import gzip
 import io
 import os
 import re
 import shutil
 import subprocess
-import sys
 import tarfile
 import tempfile
 import zipfile
 
 import pytest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.dirname(os.path.dirname(HERE))
-sys.path.insert(0, os.path.join(HERE, ".."))
-sys.path.insert(0, os.path.join(HERE, "..", "dos"))
-sys.path.insert(0, os.path.join(HERE, "..", "windows"))
-from cases import CASES  # noqa: E402
-from conftest import emulator, program_path  # noqa: E402
-from run_native import make_sandbox, run_case  # noqa: E402
-from telcwd_cases import TELCWD_CASES  # noqa: E402
-from run_dos import Row, Run, make_folder, row_params, session_faults  # noqa: E402
-from run_wine import Wine, check  # noqa: E402
+from cases import CASES
+from harness import (case_faults, case_sandbox, chroot_command, find_tool, host_fill, listing,
+                     make_tree, no_faults, require_tools, run_faults)
+from run_dos import Row, Run, row_params, session_faults
+from run_wine import Wine
+from telcwd_cases import TELCWD_CASES
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 PACKAGE = "zapdir-telcwd"
 TOOLS = {"dpkg-deb": "dpkg", "file": "file", "lintian": "lintian",
          "mandoc": "mandoc", "groff": "groff-base", "readelf": "binutils",
          "dosbox": "dosbox", "wine": "wine", "wineserver": "wine", "timeout": "coreutils",
-         "objdump": "binutils", "unshare": "util-linux"}
+         "objdump": "binutils"}
 LINTIAN = ["lintian", "--pedantic", "-E", "-I", "--fail-on", "error,warning,info,pedantic"]
 # lintian's own remark on being run by root, which the suite always is in CI.
 LINTIAN_AS_ROOT = "running with root privileges is not recommended!"
@@ -117,16 +112,9 @@ def crlf_faults(name, data):
     return ["%s has %d line ends that are not CR LF" % (name, lone)] if lone else []
 
 
-def no_faults(faults):
-    assert not faults, "; ".join(faults)
-
-
 @pytest.fixture(scope="session")
 def tools():
-    missing = sorted({package for tool, package in TOOLS.items() if shutil.which(tool) is None})
-    if missing:
-        pytest.fail("the packaging test needs the Debian package(s) %s: apt-get install %s, "
-                    "then reconfigure" % (", ".join(missing), " ".join(missing)), pytrace=False)
+    require_tools(TOOLS, "the packaging test")
 
 
 @pytest.fixture(scope="session")
@@ -146,8 +134,8 @@ def version(pytestconfig, build_dir):
 
 
 @pytest.fixture(scope="session")
-def arm64_emulator(pytestconfig):
-    return emulator(pytestconfig)
+def arm64_emulator(emulator):
+    return emulator
 
 
 def archive_name(version, architecture):
@@ -177,8 +165,8 @@ def packages(tools, build_dir, version, arm64_emulator):
 
 
 @pytest.fixture(scope="session")
-def usage(pytestconfig):
-    return subprocess.run([program_path(pytestconfig, "--zapdir"), "/?"],
+def usage(zapdir):
+    return subprocess.run([zapdir, "/?"],
                           capture_output=True).stdout
 
 
@@ -244,7 +232,7 @@ def contents_programs(tar):
 def glibc_needed(programs, architecture):
     """The highest GLIBC_ version among the dynamic symbols of the programs."""
     objdump, package = OBJDUMPS[architecture]
-    if shutil.which(objdump) is None:
+    if find_tool(objdump) is None:
         pytest.fail("reading the %s programs needs %s (package %s)" % (architecture, objdump,
                                                                        package), pytrace=False)
     versions = []
@@ -323,17 +311,17 @@ def clears_and_removes(zapdir, telcwd, tree, version, usage):
 
 
 def prints_version(zapdir, telcwd, tree, version, usage):
-    return check(subprocess.run(zapdir + ["--version"], capture_output=True), 0,
-                 b"Zapdir %s\n" % version.encode())
+    return run_faults(subprocess.run(zapdir + ["--version"], capture_output=True), 0,
+                      b"Zapdir %s\n" % version.encode())
 
 
 def prints_usage(zapdir, telcwd, tree, version, usage):
-    return check(subprocess.run(zapdir + ["/?"], capture_output=True), 0, usage)
+    return run_faults(subprocess.run(zapdir + ["/?"], capture_output=True), 0, usage)
 
 
 def names_directory(zapdir, telcwd, tree, version, usage):
-    return check(subprocess.run(telcwd, cwd=tree, capture_output=True), 0,
-                 ("Telcwd: Z:%s\n" % tree.replace("/", "\\")).encode())
+    return run_faults(subprocess.run(telcwd, cwd=tree, capture_output=True), 0,
+                      ("Telcwd: Z:%s\n" % tree.replace("/", "\\")).encode())
 
 
 @pytest.mark.parametrize("program_run, architecture", [
@@ -461,40 +449,31 @@ def test_linux_archive_is_written_again_byte_for_byte(archives, build_dir, archi
         assert f.read() == first, "%s differs when written again" % os.path.basename(archive)
 
 
-def chroot_prefix(root, cwd):
-    """The command that runs a program as the only executable of the chroot
-    root, in cwd inside it: as root, or else under unshare -r where user
-    namespaces allow it."""
-    command = ["unshare", "--root=" + root, "--wd=" + cwd]
-    if os.geteuid() == 0:
-        return command
-    if run(["unshare", "-r", "true"]).returncode != 0:
-        pytest.skip("only root may chroot here: user namespaces are not allowed")
-    return command[:1] + ["-r"] + command[1:]
-
-
 def in_chroot(root, top):
-    """Runs PROGRAM of the archive unpacked in root, inside the chroot root, in
-    the run's own folder."""
+    """How to run a program of the archive unpacked in root, as the only
+    executable of the chroot root, and where it sees a folder of root."""
+    def seen(path):
+        return "/" + os.path.relpath(path, root)
+
     def command(program, cwd):
-        inner = "/" + os.path.relpath(cwd, root)
-        return chroot_prefix(root, inner) + ["/%s/bin/%s" % (top, program)]
-    return command
+        return chroot_command(root, ["/%s/bin/%s" % (top, program)], seen(cwd))
+    return command, seen
 
 
 def under_emulator(emulator_command, root, top):
-    """Runs PROGRAM of the archive unpacked in root under the emulator alone,
-    with no library prefix, which runs only a program that needs no shared
-    library."""
+    """How to run a program of the archive unpacked in root, under the
+    emulator alone, with no library prefix, which runs only a program that
+    needs no shared library; it sees every folder where it is."""
     def command(program, cwd):
         return [emulator_command, os.path.join(root, top, "bin", program)]
-    return command
+    return command, os.path.abspath
 
 
 @pytest.fixture(scope="session")
 def unpacked_archives(archives, base, arm64_emulator):
     """Each architecture's archive unpacked in a folder of its own, which holds
-    nothing else until a run adds its fixture, and how to run its programs."""
+    nothing else until a run adds its fixture: the folder, how to run its
+    programs in a folder of it and where they see a folder of it."""
     unpacked = {}
 
     def unpacked_archive(architecture):
@@ -506,47 +485,42 @@ def unpacked_archives(archives, base, arm64_emulator):
             with tarfile.open(archive) as tar:
                 tar.extractall(root)
             if architecture == "amd64":
-                unpacked[architecture] = root, in_chroot(root, top)
+                unpacked[architecture] = (root,) + in_chroot(root, top)
             else:
-                unpacked[architecture] = root, under_emulator(arm64_emulator[0], root, top)
+                unpacked[architecture] = (root,) + under_emulator(arm64_emulator[0], root, top)
         return unpacked[architecture]
     return unpacked_archive
-
-
-def names_no_root(case):
-    """A chroot shows the run's drive root by another path than the host, so
-    no row here may name it."""
-    assert "{root}" not in str(case.args) + str(case.output), case.name
 
 
 @pytest.mark.parametrize("name, architecture", [
     pytest.param(name, architecture, id="archive's zapdir: %s (%s)" % (name, architecture))
     for name in ARCHIVE_ROWS for architecture in ARCHITECTURES])
 def test_archive_zapdir(unpacked_archives, name, architecture):
-    root, command = unpacked_archives(architecture)
+    root, command, seen = unpacked_archives(architecture)
     case = next(case for case in CASES if case.name == name)
-    names_no_root(case)
-    sandbox = make_sandbox(root, "case-", case)
+    sandbox = case_sandbox(root, case)
+    cwd = os.path.join(sandbox, case.cwd)
+    fill = host_fill(seen(sandbox))
+    before = listing(sandbox)
     try:
-        no_faults(run_case(command("zapdir", os.path.join(sandbox, case.cwd)), sandbox, case))
+        result = subprocess.run(command("zapdir", cwd) + [fill(a) for a in case.args], cwd=cwd,
+                                capture_output=True, timeout=120)
+        no_faults(case_faults(result, case, sandbox, before, fill))
     finally:
         shutil.rmtree(sandbox)
 
 
 @pytest.mark.parametrize("architecture", ARCHITECTURES)
 def test_archive_telcwd(unpacked_archives, architecture):
-    root, command = unpacked_archives(architecture)
+    root, command, seen = unpacked_archives(architecture)
     case = next(case for case in TELCWD_CASES if case.name == "subdirectory")
     sandbox = tempfile.mkdtemp(prefix="telcwd-", dir=root)
     cwd = os.path.join(sandbox, case.cwd)
     os.makedirs(cwd)
-    # Inside the chroot the sandbox is a folder of its root.
-    seen = sandbox if architecture == "arm64" else "/" + os.path.relpath(sandbox, root)
-    line = case.line.replace("{root}", "Z:" + seen.replace("/", "\\"))
+    line = host_fill(seen(sandbox))(case.line) + "\n"
     try:
         result = subprocess.run(command("telcwd", cwd), cwd=cwd, capture_output=True, timeout=60)
-        no_faults(check(result, 0, (line + "\n").encode()) +
-                  (["left %r" % os.listdir(cwd)] if os.listdir(cwd) else []))
+        no_faults(run_faults(result, 0, line.encode(), cwd, []))
     finally:
         shutil.rmtree(sandbox)
 
@@ -631,7 +605,7 @@ def zapdir_prints(tail, key):
 
 def zapdir_clears(session):
     work = os.path.join(session.base, "work")
-    make_folder(work, ["OUTER/", "OUTER/INNER/", "OUTER/INNER/FILE.TXT", "KEEP.TXT"])
+    make_tree(work, ["OUTER/", "OUTER/INNER/", "OUTER/INNER/FILE.TXT", "KEEP.TXT"])
     run = Run("ZAPDIR.EXE clears and removes a path", "E:\\OUTER\\INNER\\", 3, [],
               disk=("folder", work), left=["KEEP.TXT"])
     session.batch.append("MOUNT E %s" % work)
@@ -708,4 +682,4 @@ def test_zapdir_exe_under_wine(windows, wine, version, usage, tail):
     output = usage if tail == "/?" else b"Zapdir %s\n" % version.encode()
     programs = os.path.join(windows[0], windows[1])
     result = wine.run(os.path.join(programs, "zapdir.exe"), [tail], programs)
-    no_faults(check(result, 0, output.replace(b"\n", b"\r\n")))
+    no_faults(run_faults(result, 0, output.replace(b"\n", b"\r\n")))

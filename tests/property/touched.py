@@ -26,17 +26,15 @@ import os
 import shutil
 import stat
 import subprocess
-import sys
 import tempfile
 
 import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
+import messages
+
 LONGEST = 127
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import messages  # noqa: E402
-from conftest import program_path  # noqa: E402
 
 
 TOO_LONG = messages.PATH_TOO_LONG + "\n"
@@ -403,11 +401,6 @@ def remove_case(case_dir):
             if not os.path.islink(path) and os.path.isfile(path):
                 os.chmod(path, stat.S_IRUSR | stat.S_IWUSR)
     shutil.rmtree(case_dir)
-
-
-@pytest.fixture(scope="module")
-def zapdir(pytestconfig):
-    return program_path(pytestconfig, "--zapdir")
 
 
 @pytest.fixture(scope="module")

@@ -16,19 +16,16 @@ import dataclasses
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 
 import pytest
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-
-from cases import CASES, FaultAsKnown, case_params, split_entry  # noqa: E402
-from conftest import program_path  # noqa: E402
-from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed  # noqa: E402
-from run_native import KEEP, listing, make_fixture, remove_sandbox, tree_faults  # noqa: E402
-from run_telcwd_native import CUT_LINE, limit_file_size  # noqa: E402
-from telcwd_cases import TELCWD_CASES  # noqa: E402
+from cases import CASES, FaultAsKnown, case_params
+from harness import (KEEP, case_faults, case_sandbox, find_tool, host_fill, listing, make_tree,
+                     left_faults, no_faults, package_installed, remove_tree, run_faults)
+from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed
+from run_telcwd_native import CUT_LINE, limit_file_size
+from telcwd_cases import TELCWD_CASES
 
 WANTED = (None, "host", "windows")
 INSTALL = "apt-get install g++-mingw-w64-x86-64 wine wine64"
@@ -82,43 +79,20 @@ def crlf(lines):
     return "".join(line + "\r\n" for line in lines).encode()
 
 
-def check(run, status, output):
-    """The faults of a run against its expected status and output; None for
-    an output that cannot be read back."""
-    faults = []
-    if run.returncode != status:
-        faults.append("status %d, expected %d" % (run.returncode, status))
-    if output is not None and run.stdout != output:
-        faults.append("output %r, expected %r" % (run.stdout[:400], output[:400]))
-    if run.stderr:
-        faults.append("stderr %r" % run.stderr[:400])
-    return faults
-
-
 def run_zapdir_case(wine, programs, base, case):
-    root = tempfile.mkdtemp(prefix="case-", dir=base)
-    open(os.path.join(root, KEEP), "w").close()
-    make_fixture(root, case)
+    root = case_sandbox(base, case)
     before = listing(root)
-    dos_root = windows_path(root)
-    subst = {"{root}": dos_root, "{zroot}": "z" + dos_root[1:], "{drive}": "Z:"}
-
-    def fill(text):
-        for key, value in subst.items():
-            text = text.replace(key, value)
-        return text
-
+    fill = host_fill(root)
     cwd = os.path.join(root, case.cwd)
     if case.tail is None:
         run = wine.run(programs["zapdir"], [fill(a) for a in case.args], cwd)
     else:
         run = wine.launch(programs["launch"], "", programs["zapdir"], case.tail, cwd)
-    faults = check(run, case.status, crlf(fill(line) for line in case.output))
-    faults += tree_faults(root, case, before)
+    faults = case_faults(run, case, root, before, fill, "\r\n")
     if faults and case.xfail is not None:
         status, output, left = case.xfail.kwargs["gives"]
-        if not (check(run, status, crlf(fill(line) for line in output))
-                or tree_faults(root, dataclasses.replace(case, left=left), before)):
+        known = dataclasses.replace(case, status=status, output=output, left=left)
+        if not case_faults(run, known, root, before, fill, "\r\n"):
             raise FaultAsKnown(case.xfail.kwargs["reason"])
     return faults
 
@@ -221,24 +195,14 @@ class Drives:
     def faults(self, wine, programs, case):
         drive_c = self.drive_c
         for entry in case.fixture:
-            name, kind = split_entry(entry[3:])
-            path = os.path.join(self.folders[entry[:2]], name)
-            if path.endswith("/"):
-                os.makedirs(path)
-            elif kind.startswith("l="):
-                os.symlink(kind[2:].replace("{drive_c}", drive_c), path)
-            else:
-                open(path, "w").close()
+            make_tree(self.folders[entry[:2]], [entry[3:].replace("{drive_c}", drive_c)])
         before = self.entries()
         fill = windows_path(drive_c)
         run = wine.launch(programs["launch"], case.cwd, programs["zapdir"],
                           case.tail.replace("{drive_c}", fill), self.host, case.env)
-        faults = check(run, case.status,
-                       crlf(line.replace("{drive_c}", fill) for line in case.output))
-        left = self.entries()
-        expected = before if case.left is None else sorted(case.left)
-        if left != expected:
-            faults.append("left %s, expected %s" % (left, expected))
+        faults = run_faults(run, case.status,
+                            crlf(line.replace("{drive_c}", fill) for line in case.output))
+        faults += left_faults(self.entries(), before if case.left is None else case.left)
         if not os.path.isdir(self.drive_y):
             faults.append("the folder behind Y:\\ is gone")
         lost = self.own - set(listing(drive_c))
@@ -260,9 +224,7 @@ def read_only_mount(wine, programs, base):
     does the deletion, sees it too, and is undone whatever the runs do."""
     root = os.path.join(base, "read-only")
     mounted = os.path.join(root, "D1")
-    os.makedirs(os.path.join(mounted, "EMPTY"))
-    open(os.path.join(root, KEEP), "w").close()
-    open(os.path.join(mounted, "F.TXT"), "w").close()
+    make_tree(root, [KEEP, "D1/", "D1/EMPTY/", "D1/F.TXT"])
     before = listing(root)
     results = []
     mount = subprocess.run(["mount", "--bind", mounted, mounted], capture_output=True)
@@ -281,31 +243,34 @@ def read_only_mount(wine, programs, base):
     left = listing(root)
     faults = {}
     for (path, status, output), run in zip(READ_ONLY_RUNS, results):
-        faults[path] = check(run, status, crlf(output))
-        if left != before:
-            faults[path].append("left %s, expected %s" % (left, before))
+        faults[path] = run_faults(run, status, crlf(output)) + left_faults(left, before)
     return faults
 
 
 def missing():
-    """What this machine lacks for the Windows tests, as a sentence, or None."""
+    """What this machine lacks for the Windows tests, as a sentence, or None.
+    A package is named for installing only where dpkg says it is not there."""
     lacks = []
-    if shutil.which("x86_64-w64-mingw32-g++") is None:
-        lacks.append("the cross-compiler x86_64-w64-mingw32-g++ (package g++-mingw-w64-x86-64;"
-                     " reconfigure after installing it)")
-    if shutil.which("wine") is None or shutil.which("wineserver") is None:
-        lacks.append("Wine (packages wine and wine64)")
-    elif not os.path.exists("/usr/lib/wine/wine64") and shutil.which("wine64") is None:
-        lacks.append("64-bit Wine (package wine64)")
+    if find_tool("x86_64-w64-mingw32-g++") is None:
+        lacks.append(("the cross-compiler x86_64-w64-mingw32-g++ (package g++-mingw-w64-x86-64;"
+                      " reconfigure after installing it)", ["g++-mingw-w64-x86-64"]))
+    if find_tool("wine") is None or find_tool("wineserver") is None:
+        lacks.append(("Wine (packages wine and wine64)", ["wine", "wine64"]))
+    elif not os.path.exists("/usr/lib/wine/wine64") and find_tool("wine64") is None:
+        lacks.append(("64-bit Wine (package wine64)", ["wine64"]))
     if not lacks:
         return None
-    return "Windows tests cannot run: missing %s. Install with: %s" % ("; ".join(lacks), INSTALL)
+    absent = [p for _, packages in lacks for p in packages if package_installed(p) is False]
+    remedy = ("Install with: apt-get install " + " ".join(absent) if absent else
+              "dpkg says the packages are installed, yet none of their programs is on PATH, "
+              "/usr/sbin or /sbin")
+    return "Windows tests cannot run: missing %s. %s" % ("; ".join(w for w, _ in lacks), remedy)
 
 
 @pytest.fixture(scope="session")
-def programs(pytestconfig):
-    build = program_path(pytestconfig, "--windows-build")
-    found = {name: os.path.join(build, name + ".exe") for name in ("zapdir", "telcwd", "launch")}
+def programs(windows_build):
+    found = {name: os.path.join(windows_build, name + ".exe")
+             for name in ("zapdir", "telcwd", "launch")}
     reason = missing()
     absent = [path for path in found.values() if not os.path.exists(path)]
     if reason is None and absent:
@@ -319,7 +284,7 @@ def programs(pytestconfig):
 def base():
     path = tempfile.mkdtemp(prefix="zapdir-wine-")
     yield path
-    remove_sandbox(path)
+    remove_tree(path)
 
 
 @pytest.fixture(scope="session")
@@ -335,8 +300,7 @@ def wine(programs, base):
 
 @pytest.mark.parametrize("case", case_params(CASES, ("host", "windows")))
 def test_zapdir_case(wine, programs, base, case):
-    faults = run_zapdir_case(wine, programs, base, case)
-    assert not faults, "; ".join(faults)
+    no_faults(run_zapdir_case(wine, programs, base, case))
 
 
 @pytest.fixture(scope="session")
@@ -348,7 +312,7 @@ def read_only_faults(wine, programs, base):
 
 @pytest.mark.parametrize("path", [path for path, _, _ in READ_ONLY_RUNS])
 def test_read_only_mount(read_only_faults, path):
-    assert not read_only_faults[path], "; ".join(read_only_faults[path])
+    no_faults(read_only_faults[path])
 
 
 @pytest.fixture(scope="session")
@@ -358,8 +322,7 @@ def drives(wine, base):
 
 @pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in DRIVE_CASES])
 def test_drive_case(wine, programs, drives, case):
-    faults = drives.run(wine, programs, case)
-    assert not faults, "; ".join(faults)
+    no_faults(drives.run(wine, programs, case))
 
 
 @pytest.fixture(scope="session")
@@ -372,8 +335,7 @@ def telcwd_root(base):
 
 
 def expect(run, status, output):
-    faults = check(run, status, output)
-    assert not faults, "; ".join(faults)
+    no_faults(run_faults(run, status, output))
 
 
 @pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in TELCWD_CASES

@@ -46,7 +46,8 @@ NAME_LOOKUPS = {0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x41, 0x43, 0x4B, 0x4E, 0x56, 0x5A
 # The services that the DOS runtime and file services call.
 FUNCTIONS = {
     0x09: "write text", 0x19: "current drive", 0x1A: "set transfer area",
-    0x2F: "get transfer area", 0x30: "version", 0x3A: "remove directory", 0x40: "write",
+    0x2F: "get transfer area", 0x30: "version", 0x33: "boot drive", 0x3A: "remove directory",
+    0x40: "write",
     0x41: "delete", 0x43: "attributes", 0x47: "current directory", 0x4C: "end",
     0x4E: "find first", 0x4F: "find next",
 }

@@ -16,12 +16,17 @@ set(CMAKE_BUILD_TYPE "")
 # frame pointer, and link-time optimization, which inlines the one-line file
 # services and shares the work of the program's sources across them. Code
 # hoisting, shrink-wrapping and scalar-evolution constant propagation each
-# made the programs longer when measured, by 16 to 20 bytes each. Data keeps
+# made the programs longer when measured, by 16 to 20 bytes each, and so did
+# if-conversion, gcc's "expensive" minor optimizations and conditions joined
+# without branches (logical-op-non-short-circuit), by 21 to 24 bytes each
+# (2026-12-25): mostly the setcc and or of branchless conditions, which carry
+# prefixes where a compare and a jump need none. Data keeps
 # the alignment its type needs and no more: the usual 32-byte alignment of
 # large arrays only pads the image.
 set(DOS_CODE_FLAGS
     -m16 -march=i386 -Oz -mregparm=3 -fomit-frame-pointer -flto
-    -fno-code-hoisting -fno-shrink-wrap -fno-tree-scev-cprop
+    -fno-code-hoisting -fno-shrink-wrap -fno-tree-scev-cprop -fno-if-conversion
+    -fno-expensive-optimizations --param=logical-op-non-short-circuit=0
     -ffreestanding -fno-exceptions -fno-rtti -fno-pie -fno-pic
     -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
     -fno-use-cxa-atexit -fno-stack-protector -fcf-protection=none

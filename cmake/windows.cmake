@@ -3,9 +3,9 @@
 # ones, on the Win32 file services in dosfs/win32/.
 enable_language(RC)
 
-# Statically linked and stripped, with printf from msvcrt.dll rather than
-# MinGW's own copy linked into each program: they need only Windows' own
-# DLLs.
+# Statically linked and stripped, with the C runtime's formatted output from
+# msvcrt.dll rather than MinGW's own copy linked into each program: they need
+# only Windows' own DLLs. The programs' own printf is hostrt/win32.cpp's.
 add_library(windows_flags INTERFACE)
 target_compile_options(windows_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
 target_compile_definitions(windows_flags INTERFACE __USE_MINGW_ANSI_STDIO=0)

@@ -1,33 +1,124 @@
 // The process set-up that Windows gives the programs before main, as the
-// start-up code does on DOS. It is linked as an object of each program,
-// since a static library would drop an object that only runs a constructor.
+// start-up code does on DOS, and their standard output. It is linked as an
+// object of each program, since a static library would drop an object that
+// only runs a constructor.
+//
+// The programs' printf, putchar and fflush are these, as on DOS they are the
+// DOS runtime's: the C runtime's own write text-mode output to a console
+// through its locale, not the console's code page (Wine's show the UTF-8 of
+// "Ωμέγα" as "Î©Î¼Î­Î³Î±", even after "chcp 65001"). Here the UTF-8 bytes go
+// to the standard output handle with WriteFile, each line feed as CR LF and
+// each line in one write, so that no character is split between two writes.
+//
+// <stdio.h> comes before <windows.h>, which would make it define MinGW's own
+// printf in place.
+#include <stdarg.h>
+#include <stdio.h>
+
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <stdio.h>
-
 namespace {
 
-// Standard output is fully buffered even on a console or a device, so that
-// the flush that ends each program reports a line that could not be written
-// (the C runtime writes to a device at once and keeps no error for fflush).
-// Names are printed in UTF-8, so a console shows them in that code page while
-// the program runs and gets its own back, after the last flush, at exit.
-struct ConsoleOutput {
+// The longest line a program prints: a message naming the longest path
+// Windows takes, or Telcwd's line with the longest current directory, each of
+// at most 32,767 UTF-16 units of 3 bytes of UTF-8, with its text and CR LF.
+constexpr DWORD longest_line = 3 * 32767 + 256;
+
+// The line written so far, up to its line feed. A failed or short write ends
+// the output: what follows is not written, and fflush reports it, as the
+// flush that ends Telcwd did of the C runtime's buffer. Names are printed in
+// UTF-8, so a console shows them in that code page while the program runs and
+// gets its own back, after the last line, at exit.
+struct StandardOutput {
+    HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
     UINT saved = GetConsoleOutputCP();
-    char buffer[4096];
-    ConsoleOutput()
+    bool failed = false;
+    DWORD used = 0;
+    char line[longest_line];
+    StandardOutput()
     {
-        setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
         if (saved != 0)
             SetConsoleOutputCP(CP_UTF8);
     }
-    ~ConsoleOutput()
+    ~StandardOutput()
     {
-        fflush(stdout);
+        write(used);
         if (saved != 0)
             SetConsoleOutputCP(saved);
     }
-} console_output;
+
+    // Writes the first count bytes of the line and keeps the rest.
+    void write(DWORD count)
+    {
+        DWORD written = 0;
+        if (count > 0 && !failed &&
+            (!WriteFile(handle, line, count, &written, nullptr) || written != count))
+            failed = true;
+        used -= count;
+        for (DWORD i = 0; i < used; ++i)
+            line[i] = line[count + i];
+    }
+
+    void put(char c)
+    {
+        if (c == '\n') {
+            line[used++] = '\r';
+            line[used++] = '\n';
+            write(used);
+            return;
+        }
+        line[used++] = c;
+        if (used + 2 >= sizeof line)
+            write(whole_characters());
+    }
+
+    // The length of the line's longest beginning that ends with a whole
+    // UTF-8 character: a line longer than any the programs print is written
+    // in pieces, never between the bytes of one character.
+    DWORD whole_characters() const
+    {
+        DWORD lead = used;
+        while (lead > 0 && used - lead < 3 && (line[lead - 1] & 0xc0) == 0x80)
+            --lead;
+        if (lead == 0)
+            return used;
+        unsigned char first = static_cast<unsigned char>(line[lead - 1]);
+        DWORD length = first >= 0xf0 ? 4 : first >= 0xe0 ? 3 : first >= 0xc0 ? 2 : 1;
+        return used - (lead - 1) >= length ? used : lead - 1;
+    }
+} standard_output;
 
 } // namespace
+
+// Only "%s" and literal text are understood, as in the DOS runtime: the
+// programs print nothing else. The count of characters is never read.
+int printf(const char* format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    for (char c; (c = *format++) != '\0';) {
+        if (c != '%' || *format != 's') {
+            standard_output.put(c);
+            continue;
+        }
+        ++format;
+        for (const char* text = va_arg(arguments, const char*); *text != '\0'; ++text)
+            standard_output.put(*text);
+    }
+    va_end(arguments);
+    return 0;
+}
+
+int putchar(int c)
+{
+    standard_output.put(static_cast<char>(c));
+    return static_cast<unsigned char>(c);
+}
+
+// The programs write standard output alone, whatever stream they name.
+int fflush(FILE*)
+{
+    standard_output.write(standard_output.used);
+    return standard_output.failed ? EOF : 0;
+}

@@ -7,7 +7,8 @@ symbolic link to TARGET, ":i" a writable file that the system itself refuses to
 delete (host kinds).
 args: the arguments in DOS form. "{root}" is the drive root as an absolute
 path without a trailing separator ("A:" on a DOS disk, "Z:\\tmp\\..." on the
-host), "{drive}" the drive designator alone.
+host), "{drive}" the drive designator alone; "{unc}" (Windows) the same root
+as a share, without the UNC path's leading "\\\\".
 left: the sorted entries left afterwards, or None when nothing may change.
 only: None for every build, "native", "dos" or "windows" for one of them,
 "host" for the two with long names (native and windows).
@@ -386,8 +387,56 @@ CASES += [
          [], ["D/", "D/SUB/", "D/SUB/F.TXT"], only="windows"),
     Case("a blank-ended directory's own name", ["A.TXT", "D /", "D /F.TXT"], [], 6,
          names_directory("D "), tail='"D "', only="windows"),
-    Case("a blank-ended name beside a directory is no directory",
-         ["A.TXT", "D/", "D/F.TXT"], [], 1, [], ["D/", "D/F.TXT"], tail='"D "', only="windows"),
-    Case("a dot-ended name beside a directory is no directory", ["A.TXT", "D/", "D/F.TXT"],
-         ["D."], 1, [], ["D/", "D/F.TXT"], only="windows"),
+    # Every other Windows tool reads a last component's trailing blank or dot
+    # as Win32 does: "dir OBJ." lists OBJ, and so does a stray blank in
+    # "set OBJ=BUILD\OBJ ". Taken for a file name, it would clear the parent.
+    Case("a blank-ended name beside a directory names it, as Win32 reads it",
+         ["A.TXT", "D/", "D/F.TXT"], [], 6, names_directory("D "), tail='"D "', only="windows"),
+    Case("a dot-ended name beside a directory names it, as Win32 reads it",
+         ["A.TXT", "D/", "D/F.TXT"], ["D."], 6, names_directory("D."), only="windows"),
+]
+CASES += [
+    Case("a directory's name with %s, from a drive's root" % kind,
+         ["BUILD/", "BUILD/A.O", "BUILD/OBJ/", "BUILD/OBJ/B.O"], ["{root}\\BUILD\\" + name], 6,
+         names_directory("{root}\\BUILD\\" + name), only="windows")
+    for kind, name in [("a trailing dot", "OBJ."), ("a trailing blank", "OBJ "),
+                       ("trailing dots and blanks", "OBJ. .")]
+]
+CASES += [
+    Case("a dot-ended name beside a file is a file name", ["D1/", "D1/X", "D1/B.TXT"], ["D1\\X."],
+         3, [], [], only="windows"),
+    Case("a name of dots and blanks alone is the directory part's", ["D1/", "D1/B.TXT"],
+         ["D1\\. ."], 3, [], [], only="windows"),
+]
+
+# A device path ("\\.\") is normalised by Win32 as a plain one, an exact one
+# ("\\?\") is not: both must name exactly what was typed, a trailing dot or
+# blank included.
+CASES += [
+    Case("a dot-ended directory by a %s path" % form, DOT_AND_PLAIN, [path], 3, [],
+         ["D/", "D/BOTH.TXT", "D/TWO.TXT"], only="windows")
+    for form, path in [("device", "\\\\.\\{root}\\D.\\"),
+                       ("device, in slashes,", "//./{root}/D./"),
+                       ("device UNC", "\\\\.\\UNC\\{unc}\\D.\\"),
+                       ("exact UNC", "\\\\?\\UNC\\{unc}\\D.\\"),
+                       ("UNC", "\\\\{unc}\\D.\\")]
+]
+CASES += [
+    Case("names ending in a dot or a blank by a device path",
+         ["D1/", "D1/X.", "D1/Y ", "D1/P"], ["\\\\.\\{root}\\D1\\"], 3, [], [],
+         only="windows"),
+]
+
+# The limit counts characters, UTF-16 units as Windows counts a name: 127 CJK
+# characters take 381 bytes of UTF-8, which the pattern and names must hold.
+CJK = "\u540d" * 80
+CASES += [
+    Case("127 CJK characters", ["A.TXT", CJK + "/", CJK + "/F.TXT"],
+         [CJK + "\\" + "\u524d" * 46], 3, [], ["A.TXT"], only="windows"),
+    Case("128 CJK characters", ["A.TXT", CJK + "/", CJK + "/F.TXT"],
+         [CJK + "\\" + "\u524d" * 47], 6, too_long(CJK + "\\" + "\u524d" * 47), only="windows"),
+    Case("127 CJK characters, all of them directory part",
+         ["A.TXT", CJK + "/", CJK + "/" + "\u524d" * 45 + "/",
+          CJK + "/" + "\u524d" * 45 + "/\u540d\u524d.TXT"],
+         [CJK + "\\" + "\u524d" * 45 + "\\"], 3, [], ["A.TXT"], only="windows"),
 ]

@@ -7,12 +7,18 @@
 // Each stub loads the function number into AH itself: the compiler would
 // load a constant into all of EAX, with a longer instruction.
 #include "dosfs.h"
+#include "root_answers.h"
 
 #include <stdint.h>
 #include <string.h>
 
 namespace dosfs {
 namespace {
+
+constexpr bool is_separator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 // AH = function, DS:DX = a NUL-terminated path. Returns carry set on
 // failure and AX = error code.
@@ -126,14 +132,14 @@ void set_transfer_area(SearchRecord& record)
 namespace {
 
 // A find in a record of its own keeps the search of the clearing loop, and
-// the transfer area, as they were.
-bool find_apart(const char* pattern, SearchRecord& record)
+// the transfer area, as they were. Returns the name found, or nullptr.
+const char* find_apart(const char* pattern, SearchRecord& record)
 {
     TransferArea saved = transfer_area();
     set_transfer_area(record);
     bool found = dos_find_first(pattern, directories | hidden | system_files);
     set_transfer_area(saved);
-    return found;
+    return found ? record.name : nullptr;
 }
 
 // The drive, in capitals, that COMSPEC names in the environment: the system
@@ -164,32 +170,51 @@ char system_drive(char current)
     return current;
 }
 
-// Whether the directory part of pattern is the root of the system's drive.
-// DOS canonicalises "DIR\." to DIR, which a find then returns by its own name;
-// at a root it finds nothing on a FAT disk and "." on the emulator's host
-// folders, whose root lists "." like any directory. Those two answers mean a
-// root, and so does a pattern too long to probe, through which no DOS can
-// search. The attributes are those of entry_kind, so that a hidden
-// directory is not taken for a root.
+// AX = 3305h, DL = 0. Returns DL = the drive DOS started from (1 meaning A).
+// DOS before 4.0 has no such answer: it returns AL = FFh and leaves DL as it
+// was. Without an answer the letter is one no drive has.
+char boot_drive()
+{
+    uint8_t al;
+    uint8_t dl;
+    asm volatile("movw $0x3305, %%ax\n\t"
+                 "movb $0, %%dl\n\t"
+                 "int $0x21"
+                 : "=a"(al), "=d"(dl));
+    if (al == 0xff)
+        dl = 0;
+    return static_cast<char>('A' - 1 + dl);
+}
+
+// Whether the directory part of pattern is the root of a system's drive:
+// COMSPEC's, or the one DOS started from, which keeps the start-up files
+// when the shell runs from elsewhere. The directory followed by "." and by
+// ".." tells a root (answers_mark_root), and so does a pattern too long to
+// probe, through which no DOS can search. The attributes are those of
+// entry_kind, so that a hidden directory is not taken for a root.
 bool in_system_root(const char* pattern)
 {
     char current = static_cast<char>('A' + current_drive());
     char drive = pattern[1] == ':' ? static_cast<char>(pattern[0] & ~0x20) : current;
-    if (drive != system_drive(current))
+    if (drive != system_drive(current) && drive != boot_drive())
         return false;
-    char probe[128];
+    char probe[129];
     int16_t end = 0;
     for (int16_t i = 0; (probe[i] = pattern[i]) != '\0'; ++i) {
         char c = probe[i];
-        if (i == static_cast<int16_t>(sizeof probe) - 2)
+        if (i == static_cast<int16_t>(sizeof probe) - 3)
             return true;
-        if (c == '\\' || c == '/' || c == ':')
+        if (is_separator(c) || c == ':')
             end = i + 1;
     }
     probe[end] = '.';
+    probe[end + 1] = '.';
+    probe[end + 2] = '\0';
+    SearchRecord dot;
+    SearchRecord dot_dot;
+    const char* dot_dot_name = find_apart(probe, dot_dot);
     probe[end + 1] = '\0';
-    SearchRecord record;
-    return !find_apart(probe, record) || (record.name[0] == '.' && record.name[1] == '\0');
+    return answers_mark_root(find_apart(probe, dot), dot_dot_name);
 }
 
 } // namespace
@@ -243,7 +268,7 @@ bool remove_directory(const char* path)
 Entry entry_kind(const char* path)
 {
     SearchRecord record;
-    if (!find_apart(path, record))
+    if (find_apart(path, record) == nullptr)
         return Entry::none;
     return (record.attribute & directories) != 0 ? Entry::directory : Entry::file;
 }
@@ -253,8 +278,21 @@ int path_length(const char* path)
     return static_cast<int>(strlen(path));
 }
 
-void merge_separators(char*)
+// DOS 2.0 fails every call on a path with a doubled separator, and FreeDOS
+// the removal of a directory named with a trailing one: each run becomes its
+// first separator, so that the pattern, the names deleted and the directories
+// the walk removes are the same on every DOS. A run that begins the path
+// stays as typed, as DOS 3.1 and later hand "\\SERVER\SHARE" paths to a
+// network redirector.
+void merge_separators(char* path)
 {
+    char* to = path;
+    while (is_separator(*to))
+        ++to;
+    for (const char* from = to; (*to = *from) != '\0'; ++from) {
+        if (!is_separator(*from) || !is_separator(to[-1]))
+            ++to;
+    }
 }
 
 // A wildcard before a separator (or a drive's colon) would make the directory

@@ -14,6 +14,7 @@
 // would strip a trailing dot or blank (and so name another directory or
 // file), take NUL or CON.TXT for a device, and stop at MAX_PATH.
 #include "dosfs.h"
+#include "utf8.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -25,66 +26,21 @@
 namespace dosfs {
 namespace {
 
-// The longest path Windows has, in UTF-16 units with its NUL.
+// The longest path Windows has, in UTF-16 units with its NUL: the size of
+// every path buffer here, each one a local of the service that uses it.
 constexpr DWORD longest_path = 32768;
 
-// One service runs at a time, so they share these buffers.
-wchar_t wide[longest_path];
-wchar_t directory[longest_path];
-wchar_t start[longest_path];
-wchar_t resolved[longest_path];
-wchar_t device[longest_path];
+// Windows' wchar_t is the codec's char16_t in all but name.
+static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
-// Decodes UTF-8, and the three-byte form of a lone surrogate; fails on
-// anything malformed and on a result without room in size units.
-bool to_wide(const char* text, wchar_t* out, size_t size)
+bool to_wide(const char* text, wchar_t* out)
 {
-    constexpr unsigned char lead_bits[] = {0x7f, 0x1f, 0x0f, 0x07};
-    constexpr unsigned int smallest[] = {0, 0x80, 0x800, 0x10000};
-    const unsigned char* s = reinterpret_cast<const unsigned char*>(text);
-    size_t n = 0;
-    while (*s != 0) {
-        unsigned int c = *s++;
-        int more = c < 0x80 ? 0 : c < 0xc2 ? -1 : c < 0xe0 ? 1 : c < 0xf0 ? 2 : c < 0xf5 ? 3 : -1;
-        if (more < 0)
-            return false;
-        c &= lead_bits[more];
-        for (int i = 0; i < more; ++i) {
-            if ((*s & 0xc0) != 0x80)
-                return false;
-            c = c << 6 | (*s++ & 0x3f);
-        }
-        if (c < smallest[more] || c > 0x10ffff || n + 1 + (c >= 0x10000) >= size)
-            return false;
-        if (c >= 0x10000) {
-            out[n++] = static_cast<wchar_t>(0xd800 + ((c - 0x10000) >> 10));
-            c = 0xdc00 + (c & 0x3ff);
-        }
-        out[n++] = static_cast<wchar_t>(c);
-    }
-    out[n] = 0;
-    return true;
+    return utf8_to_utf16(text, reinterpret_cast<char16_t*>(out), longest_path);
 }
 
-// Encodes UTF-16 as UTF-8, a lone surrogate as its own three bytes; fails on
-// a result without room in size bytes.
 bool to_utf8(const wchar_t* text, char* out, size_t size)
 {
-    constexpr unsigned char lead[] = {0x00, 0xc0, 0xe0, 0xf0};
-    size_t n = 0;
-    for (size_t i = 0; text[i] != 0; ++i) {
-        unsigned int c = text[i];
-        if (c >= 0xd800 && c < 0xdc00 && text[i + 1] >= 0xdc00 && text[i + 1] < 0xe000)
-            c = 0x10000 + ((c - 0xd800) << 10) + (text[++i] - 0xdc00);
-        int more = c < 0x80 ? 0 : c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-        if (n + more + 1 >= size)
-            return false;
-        out[n++] = static_cast<char>(lead[more] | c >> (6 * more));
-        for (int k = more - 1; k >= 0; --k)
-            out[n++] = static_cast<char>(0x80 | ((c >> (6 * k)) & 0x3f));
-    }
-    out[n] = 0;
-    return true;
+    return utf16_to_utf8(reinterpret_cast<const char16_t*>(text), out, size);
 }
 
 bool is_separator(wchar_t c)
@@ -145,13 +101,26 @@ bool not_there()
     return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
 }
 
-bool append(size_t& n, const wchar_t* text, size_t count)
+// Whether the last call failed because its path names nothing that could be
+// a directory: none there, a file in the place of one, a character that no
+// name holds, or more characters than any path. Any other failure leaves the
+// question open.
+bool names_no_directory()
 {
-    if (n + count >= longest_path)
+    DWORD error = GetLastError();
+    return not_there() || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME ||
+           error == ERROR_FILENAME_EXCED_RANGE;
+}
+
+bool append(wchar_t* path, size_t& n, const wchar_t* text, size_t count)
+{
+    if (n + count >= longest_path) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return false;
+    }
     for (size_t i = 0; i < count; ++i)
-        device[n++] = text[i];
-    device[n] = 0;
+        path[n++] = text[i];
+    path[n] = 0;
     return true;
 }
 
@@ -175,9 +144,10 @@ bool is_unc_device(const wchar_t* path)
 }
 
 // How much of a typed path says where it begins: a share ("\\server\share"),
-// a device path's prefix and volume ("\\?\C:", "\\?\UNC\server\share"), a
-// drive's root ("C:\"), a drive's current directory ("C:"), the current
-// drive's root ("\"), or nothing, for the current directory.
+// a device path's prefix and volume ("\\?\C:", "\\.\C:",
+// "\\?\UNC\server\share"), a drive's root ("C:\"), a drive's current
+// directory ("C:"), the current drive's root ("\"), or nothing, for the
+// current directory.
 size_t start_length(const wchar_t* path)
 {
     if (is_separator(path[0]) && is_separator(path[1])) {
@@ -195,10 +165,18 @@ size_t start_length(const wchar_t* path)
 // resolved by Win32's rules; each component after it is taken as typed, "."
 // and ".." by their text and never above the root, as Win32 would drop a
 // trailing blank or dot from a component and so name another directory than
-// the one typed ("D \" and "D.\" both become "D").
-size_t exact_path(const wchar_t* path)
+// the one typed ("D \" and "D.\" both become "D"). A "\\.\" path becomes a
+// "\\?\" one, since Win32 reads the rest of a "\\.\" path by the same rules.
+// On failure the last error says why: a path past the longest one the system
+// takes fails as the system would.
+size_t exact_path(const wchar_t* path, wchar_t* device)
 {
     size_t typed = start_length(path);
+    if (typed + 2 > longest_path) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
+    wchar_t* start = device;
     for (size_t i = 0; i < typed; ++i)
         start[i] = path[i];
     size_t s = typed;
@@ -209,24 +187,29 @@ size_t exact_path(const wchar_t* path)
     start[s] = 0;
     // Wine answers junk for another drive's current directory when given
     // room for 32,768 characters.
+    wchar_t resolved[longest_path];
     DWORD length = GetFullPathNameW(start, longest_path - 1, resolved, nullptr);
-    if (length == 0 || length >= longest_path - 1)
+    if (length == 0)
         return 0;
+    if (length >= longest_path - 1) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return 0;
+    }
     const wchar_t* prefix = L"\\\\?\\";
     const wchar_t* rest = resolved;
     if (resolved[0] == L'\\' && resolved[1] == L'\\') {
         if ((resolved[2] == L'?' || resolved[2] == L'.') && resolved[3] == L'\\') {
-            prefix = L"";
+            rest = resolved + 4;
         } else {
             prefix = L"\\\\?\\UNC\\";
             rest = resolved + 2;
         }
     }
     size_t n = 0;
-    if (!append(n, prefix, wcslen(prefix)) || !append(n, rest, wcslen(rest)))
+    if (!append(device, n, prefix, wcslen(prefix)) || !append(device, n, rest, wcslen(rest)))
         return 0;
     size_t root = past_components(device, 4, is_unc_device(device) ? 3 : 1);
-    if (root == n && !append(n, L"\\", 1))
+    if (root == n && !append(device, n, L"\\", 1))
         return 0;
     ++root;
     while (n > root && device[n - 1] == L'\\')
@@ -244,12 +227,24 @@ size_t exact_path(const wchar_t* path)
                 --n;
             device[n] = 0;
         } else if (count > 1 || (count == 1 && c[0] != L'.')) {
-            if ((device[n - 1] != L'\\' && !append(n, L"\\", 1)) || !append(n, c, count))
+            if ((device[n - 1] != L'\\' && !append(device, n, L"\\", 1)) ||
+                !append(device, n, c, count))
                 return 0;
         }
         c += count;
     }
     return root;
+}
+
+// The index of the separator before the last component of a device path
+// whose root ends at index root, or root less one (its '\') when the path is
+// the root itself.
+size_t last_separator(const wchar_t* device, size_t root)
+{
+    size_t end = wcslen(device);
+    while (end > root && device[end - 1] != L'\\')
+        --end;
+    return end - 1;
 }
 
 // Names an existing file or directory by volume and file index, whatever
@@ -273,41 +268,53 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// The root of the drive that holds the Windows directory, looked up once.
-struct SystemRoot {
-    bool looked;
-    bool found;
-    BY_HANDLE_FILE_INFORMATION info;
-} system_root;
+// What a search may take from a directory.
+enum class Listing : signed char { unknown = -1, nothing = 0, entries = 1 };
 
-// Whether the directory of the device path's last component (the path's
-// root ending at index root) is the root of the system's drive, which holds
-// only the system's own files, as the host's root does: its entries are
-// never found. It is known by identity, as the search follows a link to it,
-// and Wine's Z: reaches drive C:'s folder too.
-bool in_system_root(size_t root)
+// The Windows directory, the system directory and the root of the drive
+// that holds them hold only the system's own files, as the host's root does:
+// their entries are never found. Each is known by identity, whatever
+// spelling or link reaches it (Wine's Z: reaches drive C:'s folder too), and
+// is looked up afresh on each search.
+Listing system_folders_listing(const BY_HANDLE_FILE_INFORMATION& listed)
 {
-    if (!system_root.looked) {
-        system_root.looked = true;
-        UINT length = GetWindowsDirectoryW(start, longest_path);
-        wchar_t drive_root[] = L"\\\\?\\C:\\";
-        int drive = length > 0 && length < longest_path ? drive_of(start) : -1;
-        drive_root[4] = static_cast<wchar_t>(L'A' + drive);
-        system_root.found = drive >= 0 && identify(drive_root, system_root.info, true);
-    }
-    if (!system_root.found)
-        return false;
-    size_t end = wcslen(device);
-    while (end > root && device[end - 1] != L'\\')
-        --end;
-    if (end > root)
-        --end;
-    wchar_t last = device[end];
-    device[end] = 0;
+    wchar_t folder[longest_path];
+    UINT length = GetWindowsDirectoryW(folder, longest_path);
+    int drive = length > 0 && length < longest_path ? drive_of(folder) : -1;
+    BY_HANDLE_FILE_INFORMATION own;
+    if (drive < 0 || !identify(folder, own, true))
+        return Listing::unknown;
+    if (same_file(listed, own))
+        return Listing::nothing;
+    wchar_t drive_root[] = L"\\\\?\\C:\\";
+    drive_root[4] = static_cast<wchar_t>(L'A' + drive);
+    if (!identify(drive_root, own, true))
+        return Listing::unknown;
+    if (same_file(listed, own))
+        return Listing::nothing;
+    length = GetSystemDirectoryW(folder, longest_path);
+    if (length == 0 || length >= longest_path || !identify(folder, own, true))
+        return Listing::unknown;
+    return same_file(listed, own) ? Listing::nothing : Listing::entries;
+}
+
+// What a search for the device path's last component may take from its
+// directory (the path's root ending at index root): nothing from a directory
+// that is not there, or from one of the system's own folders; where either
+// cannot be told, no listing, so that an unchecked folder is never cleared.
+Listing directory_listing(const wchar_t* device, size_t root)
+{
+    wchar_t directory[longest_path];
+    size_t end = last_separator(device, root);
+    if (end < root)
+        ++end;
+    for (size_t i = 0; i < end; ++i)
+        directory[i] = device[i];
+    directory[end] = 0;
     BY_HANDLE_FILE_INFORMATION listed;
-    bool in_root = identify(device, listed, true) && same_file(listed, system_root.info);
-    device[end] = last;
-    return in_root;
+    if (!identify(directory, listed, true))
+        return names_no_directory() ? Listing::nothing : Listing::unknown;
+    return system_folders_listing(listed);
 }
 
 // Whether the file or directory that device names is there after its
@@ -315,7 +322,7 @@ bool in_system_root(size_t root)
 // while the entry stays. One that still opens is still there; one that
 // another program holds open answers access denied until that program is
 // done, and then goes.
-bool still_there()
+bool still_there(const wchar_t* device)
 {
     HANDLE handle = CreateFileW(
         device, FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -326,12 +333,23 @@ bool still_there()
     return true;
 }
 
+// What device names exactly. A link to a directory (a reparse point) carries
+// the directory attribute too, so it counts.
+Entry exact_kind(const wchar_t* device)
+{
+    DWORD kind = GetFileAttributesW(device);
+    if (kind == INVALID_FILE_ATTRIBUTES)
+        return names_no_directory() ? Entry::none : Entry::unknown;
+    return (kind & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::directory : Entry::file;
+}
+
 } // namespace
 
 // A current directory without a drive letter (UNC) has no drive: -1, which
 // makes the default drive (0) what current_directory is then asked about.
 int current_drive()
 {
+    wchar_t directory[longest_path];
     DWORD length = GetCurrentDirectoryW(longest_path, directory);
     return length == 0 || length >= longest_path ? -1 : drive_of(directory);
 }
@@ -344,6 +362,7 @@ int current_drive()
 // show them, so that the answer prints as one line.
 bool current_directory(int drive, char* answer)
 {
+    wchar_t directory[longest_path];
     DWORD length = GetCurrentDirectoryW(longest_path, directory);
     if (length == 0 || length >= longest_path)
         return false;
@@ -358,30 +377,31 @@ bool current_directory(int drive, char* answer)
     return true;
 }
 
-// The pattern's directory part names exactly the directory typed.
+// The pattern's directory part names exactly the directory typed. A
+// directory that does not exist, or that no name could give (a file in its
+// place, a character no name holds), is an empty search; one that exists but
+// cannot be listed, or whose identity cannot be told, is not.
 Search find_first(const char* pattern, unsigned char attributes)
 {
     SearchRecord& record = *transfer_area();
     record.handle = nullptr;
     record.attributes = attributes;
     record.deletion_confirmed = false;
-    if (!to_wide(pattern, wide, longest_path))
+    wchar_t wide[longest_path];
+    wchar_t device[longest_path];
+    if (!to_wide(pattern, wide))
         return Search::none;
-    size_t root = exact_path(wide);
-    if (root == 0 || in_system_root(root))
+    size_t root = exact_path(wide, device);
+    if (root == 0)
         return Search::none;
+    Listing listing = directory_listing(device, root);
+    if (listing != Listing::entries)
+        return listing == Listing::nothing ? Search::none : Search::unreadable;
     WIN32_FIND_DATAW entry;
     HANDLE handle = FindFirstFileExW(device, FindExInfoBasic, &entry, FindExSearchNameMatch,
                                      nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    // A directory that does not exist, or that no name could give (a file in
-    // its place, a character no name holds), is an empty search; one that
-    // exists but cannot be listed is not.
-    if (handle == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        return not_there() || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME
-                   ? Search::none
-                   : Search::unreadable;
-    }
+    if (handle == INVALID_HANDLE_VALUE)
+        return names_no_directory() ? Search::none : Search::unreadable;
     record.handle = handle;
     return take_entry(record, entry, true);
 }
@@ -410,7 +430,9 @@ const char* found_name(const SearchRecord& record)
 // tells (a read-only file system) is the same for every file of a directory.
 bool delete_file(const char* name, SearchRecord& found)
 {
-    if (!to_wide(name, wide, longest_path) || exact_path(wide) == 0)
+    wchar_t wide[longest_path];
+    wchar_t device[longest_path];
+    if (!to_wide(name, wide) || exact_path(wide, device) == 0)
         return false;
     DWORD kind = GetFileAttributesW(device);
     if (kind == INVALID_FILE_ATTRIBUTES)
@@ -421,18 +443,21 @@ bool delete_file(const char* name, SearchRecord& found)
         return not_there();
     if (found.deletion_confirmed)
         return true;
-    found.deletion_confirmed = !still_there();
+    found.deletion_confirmed = !still_there(device);
     return found.deletion_confirmed;
 }
 
 // A link to a directory (a reparse point) is not a directory to remove, and
 // neither a drive's root nor the current directory is ever removed, as DOS
-// refuses them (Wine would remove the host folder behind either).
+// refuses them (Wine would remove the host folder behind either). A
+// directory that cannot be told apart from the current one is kept too.
 bool remove_directory(const char* path)
 {
-    if (!to_wide(path, wide, longest_path))
+    wchar_t wide[longest_path];
+    wchar_t device[longest_path];
+    if (!to_wide(path, wide))
         return false;
-    size_t root = exact_path(wide);
+    size_t root = exact_path(wide, device);
     if (root == 0 || device[root] == 0)
         return false;
     // The attributes come from the path, not from a handle: Wine opens the
@@ -444,35 +469,47 @@ bool remove_directory(const char* path)
         return false;
     BY_HANDLE_FILE_INFORMATION target;
     BY_HANDLE_FILE_INFORMATION current;
-    if (!identify(device, target))
+    if (!identify(device, target) || !identify(L".", current) || same_file(current, target))
         return false;
-    if (identify(L".", current) && same_file(current, target))
-        return false;
-    return RemoveDirectoryW(device) != 0 && !still_there();
+    return RemoveDirectoryW(device) != 0 && !still_there(device);
 }
 
-// A link to a directory (a reparse point) carries the directory attribute
-// too, so it counts. What find_first reads as no directory is nothing here
-// too; any other failure leaves the question open.
+// A directory's name counts as typed and as Win32 reads it, a trailing dot
+// or blank dropped: every other Windows tool takes "OBJ." and "OBJ " for
+// OBJ, so a directory named either way is named. A name that is dots and
+// blanks alone Win32 reads as its directory part, which is what is cleared
+// anyway. Text that is not UTF-8, or longer than any path, names nothing; a
+// path whose start cannot be resolved leaves the question open.
 Entry entry_kind(const char* path)
 {
-    if (!to_wide(path, wide, longest_path) || exact_path(wide) == 0)
+    wchar_t wide[longest_path];
+    wchar_t device[longest_path];
+    if (!to_wide(path, wide))
         return Entry::none;
-    DWORD kind = GetFileAttributesW(device);
-    if (kind == INVALID_FILE_ATTRIBUTES) {
-        DWORD error = GetLastError();
-        return not_there() || error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME
-                   ? Entry::none
-                   : Entry::unknown;
-    }
-    return (kind & FILE_ATTRIBUTE_DIRECTORY) != 0 ? Entry::directory : Entry::file;
+    size_t root = exact_path(wide, device);
+    if (root == 0)
+        return names_no_directory() ? Entry::none : Entry::unknown;
+    Entry exact = exact_kind(device);
+    size_t last = last_separator(device, root) + 1;
+    size_t end = wcslen(device);
+    size_t kept = end;
+    while (kept > last && (device[kept - 1] == L'.' || device[kept - 1] == L' '))
+        --kept;
+    if (exact == Entry::directory || kept == end || kept == last)
+        return exact;
+    device[kept] = 0;
+    Entry read = exact_kind(device);
+    if (read == Entry::directory || read == Entry::unknown || exact == Entry::unknown)
+        return read == Entry::directory ? read : Entry::unknown;
+    return read == Entry::file ? read : exact;
 }
 
 // UTF-16 units, as Windows counts a name; text that is not UTF-8 names
 // nothing here and is counted in bytes, which are never fewer.
 int path_length(const char* path)
 {
-    if (!to_wide(path, wide, longest_path))
+    wchar_t wide[longest_path];
+    if (!to_wide(path, wide))
         return static_cast<int>(strlen(path));
     return static_cast<int>(wcslen(wide));
 }

@@ -7,10 +7,13 @@ FAT12 floppy image as A: and a FAT16 hard-disk image as E:, both read back
 with mtools afterwards, and, for cases without DOS attributes, a host folder
 as D:. The DOS cases add host folders mounted as a CD-ROM, command tails typed
 exactly as a user types them, runs with COMSPEC naming the drive under test,
-a parent program that shares its open file with Zapdir, and one that hands it
-a raw command tail longer than DOS's shell ever writes. The batch file appends each run's errorlevel to a status file and
-ends it with a marker line. The MZ header is checked against the link map
-before anything runs.
+a parent program that shares its open file with Zapdir, one that hands it
+a raw command tail longer than DOS's shell ever writes, and one that answers
+some calls as MS-DOS 2.0 does. The batch file appends each run's errorlevel
+to a status file and ends it with a marker line. The runs on the emulator's
+boot drive C:, which holds the programs and the batch file, each have a
+session of their own. The MZ header is checked against the link map before
+anything runs.
 
 Each run is a test of its own, named after its case and disk. The session
 holds the runs that pytest selected, so that -k NAME runs one case under the
@@ -100,6 +103,10 @@ PATH_100 = "D1\\" + "N" * 97
 LONGEST_CARRIED = directory_chain(124)
 LONG_NAMES = ["D1/"] + ["D1/longfilename%04d.txt" % i for i in range(1000)]
 
+EVERY_DISK = ("floppy", "hdd", "folder")
+# A build's output folder and the sources beside it.
+OBJ_TREE = ["DS/", "DS/F.TXT", "DS/OBJ/", "DS/OBJ/G.TXT", "DS/OBJ/H.TXT"]
+
 DOS_CASES = [
     # The everyday way to quote a directory, and the form that means it.
     DosCase("a quoted path with its closing separator keeps a quote",
@@ -134,6 +141,23 @@ DOS_CASES = [
             drives=("folder",)),
     DosCase("a CD-ROM refuses the deletion", ["D1/", "D1/F.TXT"], "{drive}\\D1\\", 4,
             not_deleted("{drive}\\D1\\F.TXT"), drives=("cdrom",)),
+    # DOS 2.0 fails every call on a doubled separator, and FreeDOS the removal
+    # of a directory named with a trailing one: a run of separators past the
+    # first character is one separator in the pattern, the names deleted and
+    # the directories removed, and a message names what DOS was asked.
+    DosCase("a doubled closing separator clears and removes the directory", OBJ_TREE,
+            "{drive}\\DS\\OBJ\\\\", 3, [], ["DS/", "DS/F.TXT"], drives=EVERY_DISK),
+    DosCase("a batch variable's closing separator before the wildcard", OBJ_TREE,
+            "%OBJ%\\*.*", 3, [], ["DS/", "DS/F.TXT"], drives=EVERY_DISK,
+            environment=(("OBJ", "{drive}\\DS\\OBJ\\"),)),
+    DosCase("runs of mixed separators name the directory by their first",
+            ["DS/", "DS/OBJ/", "DS/OBJ/F.TXT", "DS/OBJ/SUB/"], "{drive}\\\\DS//OBJ\\/X", 2,
+            not_removed("{drive}\\DS/OBJ"), ["DS/", "DS/OBJ/", "DS/OBJ/SUB/"], drives=EVERY_DISK),
+    DosCase("a file after a run of separators is named with one",
+            ["D1/", "D1/A.TXT", "D1/RO.TXT:r"], "D1\\\\\\X", 4, not_deleted("D1\\RO.TXT"),
+            ["D1/", "D1/RO.TXT"], drives=("floppy", "hdd")),
+    DosCase("a leading pair of separators stays as typed", ["D1/", "D1/F.TXT", "D1/SUB/"],
+            "\\\\D1\\X", 2, not_removed("\\\\D1"), ["D1/", "D1/SUB/"], drives=EVERY_DISK),
 ]
 
 # The root of the system's drive, the one COMSPEC names, holds only system
@@ -144,7 +168,6 @@ DOS_CASES = [
 DOSBOX_COMSPEC = "Z:\\COMMAND.COM"
 SYSTEM_TREE = ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT", "D1/D2/"]
 ON_SYSTEM = (("COMSPEC", "{drive}\\COMMAND.COM"),)
-EVERY_DISK = ("floppy", "hdd", "folder")
 SYSTEM_ROOT_CASES = [
     DosCase("the system's root by a leading separator", SYSTEM_TREE, "\\X", 1, [],
             environment=ON_SYSTEM),
@@ -194,7 +217,7 @@ SYSTEM_ROOT_CASES = [
             "D1\\D2\\..\\X", 2, not_removed("D1\\D2\\.."),
             ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
     DosCase("a directory of the system's drive after a doubled separator", SYSTEM_TREE,
-            "D1\\\\X", 2, not_removed("D1\\"),
+            "D1\\\\X", 2, not_removed("D1"),
             ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
     DosCase("a directory in the system's root is still a directory", SYSTEM_TREE,
             "{drive}\\D1", 6, names_directory("{drive}\\D1"), environment=ON_SYSTEM),
@@ -203,6 +226,23 @@ for case in SYSTEM_ROOT_CASES:
     if case.drives == ("floppy",):
         case.drives = EVERY_DISK
 DOS_CASES += SYSTEM_ROOT_CASES
+
+# The root of the drive DOS started from keeps its files like COMSPEC's, even
+# where COMSPEC names another drive. The emulator starts from C: (3305h
+# answers DL=3) while its COMSPEC names Z:, so these runs are on C:, which
+# holds the programs and the batch file: each has a session of its own, and
+# its fixture lies beside them.
+BOOT_TREE = ["KERNEL.SYS", "FDCONFIG.SYS", "D1/", "D1/F.TXT"]
+BOOT_CASES = [
+    DosCase("the boot drive's root by drive and separator", BOOT_TREE, "C:\\X", 2,
+            not_removed("C:")),
+    DosCase("the boot drive's root by a leading separator from a subdirectory", BOOT_TREE,
+            "\\X", 1, [], cwd="D1"),
+    DosCase("the boot drive's root without COMSPEC from another drive", BOOT_TREE, "C:\\X", 2,
+            not_removed("C:"), environment=(("COMSPEC", ""),), current="Z"),
+    DosCase("a directory of the boot drive is cleared as usual", BOOT_TREE, "C:\\D1\\X", 3,
+            [], ["KERNEL.SYS", "FDCONFIG.SYS"]),
+]
 
 
 def environment_lines(settings, letter):
@@ -373,6 +413,7 @@ def start_session(base, exe, dos_name):
     assemble("tail.S", os.path.join(c_drive, "TAIL.COM"))
     assemble("parent.S", os.path.join(c_drive, "PARENT.COM"))
     assemble("raw_tail.S", os.path.join(c_drive, "RAWTAIL.COM"))
+    assemble("other_dos.S", os.path.join(c_drive, "OTHERDOS.COM"))
     probe = Run("harness probe", None, PROBE_STATUS, [])
     probe.output = PROBE_OUTPUT
     return c_drive, probe, ["C:\\PROBE.COM > C:\\OUT\\R000.TXT"] + status_lines("R000")
@@ -495,6 +536,32 @@ def dos_run(case, kind):
                                           redirection=case.redirection, current=case.current)
 
 
+def boot_run(case):
+    """The run of a boot-drive case on C:, whose root keeps the harness's
+    programs, its batch file and its two folders besides the case's own."""
+    def add(session):
+        make_tree(session.c_drive, case.fixture)
+        harness = listing(session.c_drive) + ["CASES.BAT"]
+        left = [e for e in harness if e not in case.fixture] + (
+            case.fixture if case.left is None else case.left)
+        run = Run(case.name, case.tail, case.status, case.output, ("boot", session.c_drive),
+                  sorted(left))
+        before, after = environment_lines(case.environment, "C")
+        session.add(run, "C", case.cwd, before, after, current=case.current)
+    return add
+
+
+def dos2_run(case):
+    """The run of an MS-DOS 2.0 case under OTHERDOS.COM, on a fresh floppy."""
+    plain = sorted(split_entry(e)[0] for e in case.fixture)
+    run = Run(case.name, None, case.status, case.output,
+              left=plain if case.left is None else sorted(case.left))
+    before, after = environment_lines(case.environment, "A")
+    return floppy_run(run, case.fixture, cwd=case.cwd, before=before, after=after,
+                      command="C:\\OTHERDOS.COM > {output} FPD C:\\ZAPDIR.EXE "
+                      + fill_drive(case.tail, "A"))
+
+
 def raw_tail_run(length):
     """A tail of length byte length, handed over by RAWTAIL.COM. Every length
     shares one disk, as a fresh one per length would cost seconds: a length
@@ -516,6 +583,45 @@ def raw_tail_run(length):
 
 def floppy_run(run, fixture, **options):
     return lambda session: session.add_on("floppy", run, fixture, **options)
+
+
+# The answers OTHERDOS.COM gives to 3305h, and what clearing A:\ leaves.
+BOOT_ANSWER_TREE = ["KERNEL.SYS", "COMMAND.COM", "D1/", "D1/B.TXT"]
+BOOT_ANSWERS = [
+    ("MS-DOS 2.0's boot-drive answer: AL=FFh, DL as it was", "F", ["D1/", "D1/B.TXT"]),
+    ("AL=FFh with DL naming the drive is no boot drive", "F1", ["D1/", "D1/B.TXT"]),
+    ("DL naming the drive is the boot drive", "1", sorted(BOOT_ANSWER_TREE)),
+]
+
+
+# MS-DOS 2.0 under the emulator, as OTHERDOS.COM makes it answer (FPD), on a
+# floppy as A:. It refuses every call on a doubled separator and most
+# trailing ones, which the emulator accepts, and answers "DIR\." and "DIR\.."
+# in a subdirectory with its "." and ".." entries, where the emulator's disk
+# images give DIR's own name and nothing.
+DOS2_ON_SYSTEM = (("COMSPEC", "A:\\COMMAND.COM"),)
+DOS2_TREE = ["COMMAND.COM", "SUB/", "SUB/G.TXT", "SUB/D/", "SUB/D/F.TXT"]
+DOS2_CASES = [
+    DosCase("MS-DOS 2.0: a directory of the system's drive", DOS2_TREE, "A:\\SUB\\D\\X", 3, [],
+            ["COMMAND.COM", "SUB/", "SUB/G.TXT"], environment=DOS2_ON_SYSTEM),
+    DosCase("MS-DOS 2.0: a directory of the system's drive by its current directory", DOS2_TREE,
+            "X", 1, [], ["COMMAND.COM", "SUB/", "SUB/G.TXT", "SUB/D/"], cwd="SUB/D",
+            environment=DOS2_ON_SYSTEM),
+    DosCase("MS-DOS 2.0: the system's root", DOS2_TREE, "A:\\X", 2, not_removed("A:"),
+            environment=DOS2_ON_SYSTEM),
+    DosCase("MS-DOS 2.0: the system's root by its current directory", DOS2_TREE, "X", 1, [],
+            environment=DOS2_ON_SYSTEM),
+    DosCase("MS-DOS 2.0: a doubled closing separator clears and removes the directory", OBJ_TREE,
+            "{drive}\\DS\\OBJ\\\\", 3, [], ["DS/", "DS/F.TXT"]),
+    DosCase("MS-DOS 2.0: a batch variable's closing separator before the wildcard", OBJ_TREE,
+            "%OBJ%\\*.*", 3, [], ["DS/", "DS/F.TXT"], environment=(("OBJ", "A:\\DS\\OBJ\\"),)),
+    DosCase("MS-DOS 2.0: runs of mixed separators",
+            ["DS/", "DS/OBJ/", "DS/OBJ/F.TXT", "DS/OBJ/SUB/"], "{drive}\\\\DS//OBJ\\/X", 2,
+            not_removed("A:\\DS/OBJ"), ["DS/", "DS/OBJ/", "DS/OBJ/SUB/"]),
+    # Kept as typed, and refused by every call: nothing is touched.
+    DosCase("MS-DOS 2.0: a leading pair of separators", ["D1/", "D1/F.TXT"], "\\\\D1\\X", 2,
+            not_removed("\\\\D1"), ["D1/", "D1/F.TXT"]),
+]
 
 
 def zapdir_rows():
@@ -549,6 +655,15 @@ def zapdir_rows():
             floppy_run(Run("closed output, the usage text", None, 0, None, left=["D1/"]), ["D1/"],
                        command="C:\\PARENT.COM - C:\\ZAPDIR.EXE")),
     ]
+    # DOS before 4.0 answers 3305h with AL=FFh: no boot drive, whatever DL
+    # holds, so only COMSPEC's drive (Z: here) keeps its root; a DL without
+    # AL=FFh names the boot drive.
+    rows += [Row(name, floppy_run(Run(name, None, 2, not_removed("A:"), left=left),
+                                  BOOT_ANSWER_TREE,
+                                  command="C:\\OTHERDOS.COM > {output} %s C:\\ZAPDIR.EXE A:\\X"
+                                  % answer))
+             for name, answer, left in BOOT_ANSWERS]
+    rows += [Row(case.name, dos2_run(case)) for case in DOS2_CASES]
     return rows
 
 
@@ -600,6 +715,8 @@ def judge_session(c_drive, runs):
         if run.disk is not None:
             kind, where = run.disk
             left = image_listing(where) if kind == "image" else listing(where)
+            if kind == "boot":
+                left = [e for e in left if not e.startswith(("OUT/", "IMG/")) or e[4:] == ""]
         errors = outcome_faults(statuses.get(tag), output, left, run.status, run.output,
                                 None if run.disk is None else run.left)
         if run.seen is not None:
@@ -621,17 +738,17 @@ def selected_rows(request):
             and "row" in item.callspec.params]
 
 
-def session_faults(request, exe, dos_name, start=None):
-    """Runs the selected rows in one emulator session, the probe first, on
-    the program exe as C:\\dos_name; returns each row's faults by name.
-    start(session), when given, adds lines that every row needs first."""
+def session_faults(request, exe, dos_name, start=None, rows=None):
+    """Runs the selected rows (or rows) in one emulator session, the probe
+    first, on the program exe as C:\\dos_name; returns each row's faults by
+    name. start(session), when given, adds lines that every row needs first."""
     require_tools(TOOLS, "the DOS tests")
     with tempfile.TemporaryDirectory(prefix="zapdir-dos-") as base:
         session = Session(base, exe, dos_name)
         if start:
             start(session)
         spans = {}
-        for row in selected_rows(request):
+        for row in rows or selected_rows(request):
             first = len(session.runs)
             row.add(session)
             spans[row.name] = (first, len(session.runs))
@@ -653,3 +770,10 @@ def test_mz_header(dos_program):
 @pytest.mark.parametrize("row", row_params(zapdir_rows()))
 def test_run(row_faults, row):
     no_faults(row_faults[row.name])
+
+
+# Not "row", so that the shared session never holds these runs.
+@pytest.mark.parametrize("boot_row", row_params([Row(case.name, boot_run(case))
+                                                 for case in BOOT_CASES]))
+def test_boot_drive_run(dos_program, boot_row):
+    no_faults(session_faults(None, dos_program[0], "ZAPDIR.EXE", rows=[boot_row])[boot_row.name])

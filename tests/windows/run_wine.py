@@ -13,10 +13,18 @@ Usage: pytest run_wine.py [--windows-build=DIR] [-k NAME]
 (DIR holds zapdir.exe, telcwd.exe and launch.exe)
 """
 import dataclasses
+import fcntl
 import os
+import pty
+import re
+import select
 import shutil
+import struct
 import subprocess
 import tempfile
+import termios
+import time
+import tty
 
 import pytest
 
@@ -56,6 +64,8 @@ class Wine:
         for command in (["wineserver", "-w"], ["wineserver", "-p60"], ["wineboot"]):
             subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
+        # The host's root as a share, so that a case's root has a UNC name.
+        self.unc_share("localhost", "Z$", "/")
 
     def run(self, program, args, cwd):
         return subprocess.run(["wine", program] + args, cwd=cwd, env=self.env, capture_output=True,
@@ -82,7 +92,13 @@ def crlf(lines):
 def run_zapdir_case(wine, programs, base, case):
     root = case_sandbox(base, case)
     before = listing(root)
-    fill = host_fill(root)
+    # A row's "{unc}" is the sandbox on the share that reaches the host's root.
+    unc = "localhost\\Z$" + windows_path(root)[2:]
+    fill_host = host_fill(root)
+
+    def fill(text):
+        return fill_host(text).replace("{unc}", unc)
+
     cwd = os.path.join(root, case.cwd)
     if case.tail is None:
         run = wine.run(programs["zapdir"], [fill(a) for a in case.args], cwd)
@@ -154,6 +170,28 @@ DRIVE_CASES = [
               ["Y:/Q/", "Y:/Q/F.TXT", "Y:/SUB/", "Y:/SUB/Q/", "Y:/SUB/Q/F.TXT"], "Y:Q\\X", 3, [],
               ["Y:/Q/", "Y:/Q/F.TXT", "Y:/SUB/"], env=("=Y:=Y:\\SUB",)),
 ]
+# The Windows directory and the system directory keep their files as that
+# root does, however the path names them; a folder of their own is cleared.
+# A process may well start in either: an elevated prompt starts in the system
+# directory, and under Wine a long current directory becomes the Windows one.
+WINDOWS = ["C:/windows/ZAP.TMP", "C:/windows/system32/ZAP.TMP"]
+DRIVE_CASES += [
+    DriveCase("the Windows directory by a bare name", WINDOWS, "*.tmp", 1, [], cwd="C:\\windows"),
+    DriveCase("the Windows directory by its path", WINDOWS, "C:\\windows\\X", 2,
+              not_removed("C:\\windows")),
+    DriveCase("the system directory spelt otherwise", WINDOWS, "c:\\WINDOWS\\.\\System32\\X", 2,
+              not_removed("c:\\WINDOWS\\.\\System32")),
+    DriveCase("the system directory by a bare name", WINDOWS, "X", 1, [],
+              cwd="C:\\windows\\system32"),
+    DriveCase("the Windows directory by its host folder on Z:", WINDOWS, "{drive_c}\\windows\\X",
+              2, not_removed("{drive_c}\\windows")),
+    DriveCase("the system directory through a link on another drive",
+              WINDOWS + ["Y:/LINK:l={drive_c}/windows/system32"], "Y:\\LINK\\X", 2,
+              not_removed("Y:\\LINK")),
+    DriveCase("a folder in the Windows directory is cleared",
+              WINDOWS + ["C:/windows/ZAPSUB/", "C:/windows/ZAPSUB/F.TXT"],
+              "C:\\windows\\ZAPSUB\\", 3, [], WINDOWS),
+]
 
 
 class Drives:
@@ -182,15 +220,19 @@ class Drives:
         try:
             return self.faults(wine, programs, case)
         finally:
-            for name in os.listdir(self.drive_c):
-                path = os.path.join(self.drive_c, name)
-                if name + "/" in self.own or name in self.own:
-                    continue
-                if os.path.isdir(path) and not os.path.islink(path):
-                    shutil.rmtree(path)
-                else:
-                    os.remove(path)
+            self.clear_drive_c()
             shutil.rmtree(self.drive_y, ignore_errors=True)
+
+    def clear_drive_c(self):
+        """Takes away every entry of drive C: but its own, the deepest first."""
+        for entry in reversed(listing(self.drive_c)):
+            if entry in self.own:
+                continue
+            path = os.path.join(self.drive_c, entry.rstrip("/"))
+            if entry.endswith("/") and not os.path.islink(path):
+                shutil.rmtree(path, ignore_errors=True)
+            elif os.path.lexists(path):
+                os.remove(path)
 
     def faults(self, wine, programs, case):
         drive_c = self.drive_c
@@ -325,6 +367,35 @@ def test_drive_case(wine, programs, drives, case):
     no_faults(drives.run(wine, programs, case))
 
 
+# What Wine says when it starts a program in the Windows directory instead
+# of a current directory it cannot give.
+NOT_ENTERED = re.compile(rb"^wine: could not open working directory .*, starting in the"
+                         rb" Windows directory\.\n", re.MULTILINE)
+
+
+def test_long_current_directory(wine, programs, base, drives):
+    """Under Wine, a program started from a host directory too long for
+    Windows starts in the Windows directory, whose files stay."""
+    directory = os.path.join(base, "long")
+    while len(windows_path(directory)) < 270:
+        directory = os.path.join(directory, "L" * 40)
+    os.makedirs(directory)
+    marker = os.path.join(drives.drive_c, "windows", "ZAP.TMP")
+    open(marker, "w").close()
+    try:
+        run = wine.run(programs["zapdir"], ["*.tmp"], directory)
+        run.stderr = NOT_ENTERED.sub(b"", run.stderr)
+        faults = run_faults(run, 1, b"")
+        if not os.path.exists(marker):
+            faults.append("the Windows directory's ZAP.TMP is gone")
+        lost = drives.own - set(listing(drives.drive_c))
+        if lost:
+            faults.append("drive C:'s own entries are gone: %s" % sorted(lost)[:10])
+    finally:
+        drives.clear_drive_c()
+    assert not faults, "; ".join(faults)
+
+
 @pytest.fixture(scope="session")
 def telcwd_root(base):
     """Telcwd's drive root and its Windows name, short enough that the
@@ -398,3 +469,73 @@ def test_telcwd_removed_current_directory(wine, programs, telcwd_root):
     # The shell that the wine command is complains of the directory itself.
     run.stderr = run.stderr.replace(b"sh: 0: getcwd() failed: No such file or directory\n", b"")
     expect(run, 1, crlf([DIRECTORY_UNKNOWN]))
+
+
+# A real console: Wine's cmd on a pseudo-terminal, whose screen is read back.
+# Its prompt is one that the test waits for before it types each command.
+PROMPT = "READY>"
+ESCAPES = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07")
+
+
+def console_lines(wine, cwd, commands):
+    """The lines that Wine's console shows while commands are typed at its
+    cmd, each once the prompt asks for it; the prompts' lines, the banner and
+    empty lines left out."""
+    master, slave = pty.openpty()
+    # Raw from the start: a carriage return typed before the console has set
+    # the terminal up would reach it as a line feed.
+    tty.setraw(slave)
+    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
+    try:
+        process = subprocess.Popen(["wine", "cmd", "/k", "prompt", "READY$G"], stdin=slave,
+                                   stdout=slave, stderr=slave, cwd=cwd, env=wine.env,
+                                   start_new_session=True)
+    finally:
+        os.close(slave)
+    shown = b""
+    deadline = time.monotonic() + RUN_TIMEOUT
+
+    def read_until(prompts):
+        nonlocal shown
+        while shown.decode("utf-8", "replace").count(PROMPT) < prompts:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([master], [], [], left)[0]:
+                raise AssertionError("the console showed no prompt: %r" % shown[-400:])
+            try:
+                data = os.read(master, 65536)
+            except OSError:  # the terminal is gone with the last program on it
+                data = b""
+            if not data:
+                return
+            shown += data
+
+    try:
+        for count, command in enumerate(commands + ["exit"], 1):
+            read_until(count)
+            os.write(master, command.encode() + b"\r")
+        read_until(len(commands) + 2)
+        process.wait(timeout=RUN_TIMEOUT)
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
+        os.close(master)
+    text = ESCAPES.sub("", shown.decode("utf-8", "replace"))
+    lines = [line.strip("\r") for line in text.split("\n")]
+    first = next(i for i, line in enumerate(lines) if line.startswith(PROMPT))
+    return [line for line in lines[first:] if line and not line.startswith(PROMPT)]
+
+
+def test_console_shows_utf8(wine, programs, base):
+    """A Zapdir message in the console's own code page, and Telcwd's line
+    after chcp 65001, show Greek and CJK names as they are."""
+    directory = os.path.join(base, "\u03a9\u03bc\u03ad\u03b3\u03b1\u540d\u524d")
+    os.makedirs(directory)
+    lines = console_lines(wine, directory, [
+        "%s \u03a9\u03bc\u03ad\u03b3\u03b1\\\u540d\u524d\\X" % windows_path(programs["zapdir"]),
+        "echo status=%errorlevel%", "chcp 65001", windows_path(programs["telcwd"]),
+        "echo status=%errorlevel%"])
+    assert lines == ["Failed to remove directory '\u03a9\u03bc\u03ad\u03b3\u03b1\\\u540d\u524d'",
+                     "status=2", "Active code page: 65001", "Telcwd: " + windows_path(directory),
+                     "status=0"]
+    assert os.listdir(directory) == []

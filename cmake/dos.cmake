@@ -2,9 +2,10 @@
 # ones with g++ -m16 against the runtime in dosrt/ and the int 21h file
 # services in dosfs/dos/ (the toolchain file cmake/dos-g++.cmake). Each
 # program is linked as ELF, which objcopy turns into NAME.EXE beside its
-# link map NAME.map in DOS_OUTPUT_DIRECTORY.
+# link map NAME.map in ZAPDIR_DOS_OUTPUT_DIRECTORY.
 enable_language(ASM)
-set(DOS_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} CACHE PATH "Where the .EXE files and their maps go")
+set(ZAPDIR_DOS_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR} CACHE PATH
+    "Where the .EXE files and their maps go")
 # The flags below are the whole of the code's; no build type adds its own.
 set(CMAKE_BUILD_TYPE "")
 
@@ -83,12 +84,12 @@ function(dos_program name program_name)
   target_link_libraries(${name} PRIVATE ${runtime} dos_flags)
   target_compile_definitions(${name} PRIVATE
     "$<$<COMPILE_LANGUAGE:ASM>:PROGRAM_NAME=\"${program_name}\";PROGRAM_ENTRY=${entry}>")
-  set(exe ${DOS_OUTPUT_DIRECTORY}/${name}.EXE)
-  target_link_options(${name} PRIVATE -Wl,-Map=${DOS_OUTPUT_DIRECTORY}/${name}.map)
+  set(exe ${ZAPDIR_DOS_OUTPUT_DIRECTORY}/${name}.EXE)
+  target_link_options(${name} PRIVATE -Wl,-Map=${ZAPDIR_DOS_OUTPUT_DIRECTORY}/${name}.map)
   set_target_properties(${name} PROPERTIES SUFFIX .elf LINK_DEPENDS ${DOS_LINKER_SCRIPT})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${exe}
-    BYPRODUCTS ${exe} ${DOS_OUTPUT_DIRECTORY}/${name}.map
+    BYPRODUCTS ${exe} ${ZAPDIR_DOS_OUTPUT_DIRECTORY}/${name}.map
     VERBATIM)
 endfunction()
 

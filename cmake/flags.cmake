@@ -2,9 +2,9 @@
 # target links: none reaches a target that does not ask for it (GoogleTest's
 # own, say), and each is written here alone.
 
-option(WARNINGS_AS_ERRORS "Fail the build on any warning" ON)
+option(ZAPDIR_WARNINGS_AS_ERRORS "Fail the build on any warning" ON)
 set(PROJECT_WARNINGS -Wall -Wextra)
-if(WARNINGS_AS_ERRORS)
+if(ZAPDIR_WARNINGS_AS_ERRORS)
   list(APPEND PROJECT_WARNINGS -Werror)
 endif()
 

@@ -8,14 +8,19 @@ include(CheckCXXCompilerFlag)
 add_library(hardening INTERFACE)
 set(hardening_flags -D_FORTIFY_SOURCE=2 -fstack-protector-strong)
 foreach(flag -fstack-clash-protection -fcf-protection)
-  string(MAKE_C_IDENTIFIER "CXX_ACCEPTS${flag}" accepted)
+  string(MAKE_C_IDENTIFIER "ZAPDIR_CXX_ACCEPTS${flag}" accepted)
   check_cxx_compiler_flag(${flag} ${accepted})
   if(${accepted})
     list(APPEND hardening_flags ${flag})
   endif()
 endforeach()
 target_compile_options(hardening INTERFACE ${hardening_flags} -fPIE -Wformat -Werror=format-security)
-target_link_options(hardening INTERFACE -pie -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+target_link_options(hardening INTERFACE -Wl,-z,relro -Wl,-z,now -Wl,--as-needed)
+# Every native program is a position-independent executable but the static
+# ones, which link the same objects at a fixed address: -static and -pie
+# together would ask for -static-pie.
+add_library(position_independent INTERFACE)
+target_link_options(position_independent INTERFACE -pie)
 
 # The sanitized twins of the native programs and the unit tests, which the
 # test workflow turns on (ZAPDIR_SANITIZERS); the other builds leave them out.

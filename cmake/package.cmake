@@ -2,8 +2,9 @@
 # manual pages, README and LICENSE where GNUInstallDirs says; with
 # ZAPDIR_PACKAGES the target `packages` writes the packages into the build
 # folder:
-#   zapdir-telcwd_<version>_<arch>.deb  (CPack; arm64's from the arm64
-#   sub-build), ZAPDIR.ZIP (FreeDOS) and zapdir-telcwd-<version>-win64.zip.
+#   zapdir-telcwd_<version>_<arch>.deb (CPack) and
+#   zapdir-telcwd-<version>-linux-<processor>.tar.gz, arm64's from the arm64
+#   sub-build; ZAPDIR.ZIP (FreeDOS) and zapdir-telcwd-<version>-win64.zip.
 # A package whose tools are missing is skipped, named in one status line, so
 # that no package is ever written half-filled.
 
@@ -19,41 +20,24 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 # The manual pages and the Debian changelog, compressed as Debian wants:
 # the most, and with no name or time stamp in the header.
-find_program(GZIP gzip REQUIRED)
+find_program(ZAPDIR_GZIP gzip REQUIRED)
 set(PACKAGE_OUTPUT_DIR ${CMAKE_BINARY_DIR}/packaging)
 set(compressed)
 foreach(page zapdir telcwd)
   configure_file(man/${page}.1.in ${CMAKE_BINARY_DIR}/man/${page}.1 @ONLY)
   list(APPEND compressed ${CMAKE_BINARY_DIR}/man/${page}.1)
 endforeach()
-# The changelog's date in the form Debian wants, day of the week and all
-# (Zeller's congruence: 0 is Saturday).
-string(REGEX MATCH "^([0-9]+)-0?([0-9]+)-0?([0-9]+)$" _ ${RELEASE_DATE})
-set(year ${CMAKE_MATCH_1})
-set(month ${CMAKE_MATCH_2})
-set(day ${CMAKE_MATCH_3})
-if(month LESS 3)
-  math(EXPR zeller_month "${month} + 12")
-  math(EXPR zeller_year "${year} - 1")
-else()
-  set(zeller_month ${month})
-  set(zeller_year ${year})
-endif()
-math(EXPR weekday "(${day} + 13 * (${zeller_month} + 1) / 5 + ${zeller_year} + ${zeller_year} / 4
-                    - ${zeller_year} / 100 + ${zeller_year} / 400) % 7")
-set(weekdays Sat Sun Mon Tue Wed Thu Fri)
-list(GET weekdays ${weekday} weekday_name)
-math(EXPR month_index "${month} - 1")
-set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-list(GET months ${month_index} month_name)
-string(REGEX MATCH "[0-9][0-9]$" day_digits ${RELEASE_DATE})
-set(CHANGELOG_DATE "${weekday_name}, ${day_digits} ${month_name} ${year} 00:00:00 +0000")
+# The changelog's date in the form Debian wants (RFC 5322, weekday and all),
+# as date gives it for the release date.
+execute_process(COMMAND date -u -R -d ${RELEASE_DATE}
+                OUTPUT_VARIABLE CHANGELOG_DATE OUTPUT_STRIP_TRAILING_WHITESPACE
+                COMMAND_ERROR_IS_FATAL ANY)
 configure_file(packaging/debian/changelog.in ${PACKAGE_OUTPUT_DIR}/changelog @ONLY)
 list(APPEND compressed ${PACKAGE_OUTPUT_DIR}/changelog)
 set(gzipped)
 foreach(file ${compressed})
   add_custom_command(OUTPUT ${file}.gz
-                     COMMAND ${GZIP} -9nkf ${file}
+                     COMMAND ${ZAPDIR_GZIP} -9nkf ${file}
                      DEPENDS ${file}
                      VERBATIM)
   list(APPEND gzipped ${file}.gz)
@@ -104,7 +88,7 @@ if(NOT ZAPDIR_PACKAGES)
   return()
 endif()
 
-set(PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR} CACHE PATH "Where the packages go")
+set(ZAPDIR_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR} CACHE PATH "Where the packages go")
 set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${PACKAGE_AUTHOR})
@@ -121,54 +105,55 @@ status says how far it got. Read-only and hidden files are never deleted.
 Telcwd prints the current drive and directory in DOS form.")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR})
-set(CPACK_OUTPUT_FILE_PREFIX ${PACKAGE_DIRECTORY})
+set(CPACK_OUTPUT_FILE_PREFIX ${ZAPDIR_PACKAGE_DIRECTORY})
 set(CPACK_INSTALL_CMAKE_PROJECTS "${CMAKE_BINARY_DIR};${PROJECT_NAME};programs;/")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(deb_environment)
+# The package depends on the C library version that its programs' symbols
+# ask for, which cmake/debian_depends.cmake reads from them when CPack runs:
+# dpkg-shlibdeps, given a cross build's libraries, names the version of the
+# whole library instead.
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/debian_depends.cmake)
+set(CPACK_ZAPDIR_OBJDUMP ${CMAKE_OBJDUMP})
+set(CPACK_ZAPDIR_PROGRAMS ${CMAKE_BINARY_DIR}/zapdir ${CMAKE_BINARY_DIR}/telcwd)
 if(CMAKE_CROSSCOMPILING)
-  # A cross build's package is for its toolchain's Debian architecture;
-  # dpkg-shlibdeps finds the target's libraries, and the binutils that read
-  # them, from that architecture.
+  # A cross build's package is for its toolchain's Debian architecture.
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${DEBIAN_ARCHITECTURE})
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_FIND_ROOT_PATH}/lib)
-  set(deb_environment ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
 endif()
 include(CPack)
 
 add_custom_target(packages)
 
-find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
-find_program(FILE_COMMAND file)
-if(DPKG_SHLIBDEPS AND FILE_COMMAND)
+# CPack asks dpkg for the native build's architecture.
+find_program(ZAPDIR_DPKG dpkg)
+if(ZAPDIR_DPKG AND CMAKE_OBJDUMP)
   # CPack builds the project once more before it installs it; run last, that
   # build finds everything done and never overlaps the others.
   add_custom_target(deb_package
-    COMMAND ${deb_environment} ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -G DEB
+    COMMAND ${CMAKE_CPACK_COMMAND} --config ${CMAKE_BINARY_DIR}/CPackConfig.cmake -G DEB
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     VERBATIM)
   add_dependencies(deb_package zapdir telcwd compressed_documents)
   add_dependencies(packages deb_package)
 else()
-  message(STATUS "Debian package skipped: dpkg-shlibdeps and file are needed (packages dpkg-dev and file)")
+  message(STATUS "Debian package skipped: dpkg and objdump are needed (packages dpkg and binutils)")
 endif()
 
 # The zips are written afresh each time, as the sources go into one of them.
 set(make_zip Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/make_zip.py)
-find_program(GROFF groff)
+find_program(ZAPDIR_GROFF groff)
 if(NOT Python3_FOUND)
   message(STATUS "FreeDOS and Windows packages skipped: Python 3 writes them (package python3)")
 elseif(ZAPDIR_DOS_OFF)
   message(STATUS "FreeDOS package skipped: the DOS programs are off")
-elseif(GROFF)
+elseif(ZAPDIR_GROFF)
   configure_file(packaging/freedos/ZAPDIR.LSM.in ${PACKAGE_OUTPUT_DIR}/ZAPDIR.LSM @ONLY)
   set(dos_package ${CMAKE_BINARY_DIR}/ZAPDIR.ZIP)
   add_custom_target(freedos_package
-    COMMAND ${make_zip} ${dos_package} --date ${RELEASE_DATE} --groff ${GROFF}
+    COMMAND ${make_zip} ${dos_package} --date ${RELEASE_DATE} --groff ${ZAPDIR_GROFF}
             --exclude ${CMAKE_BINARY_DIR}
             text:APPINFO/ZAPDIR.LSM=${PACKAGE_OUTPUT_DIR}/ZAPDIR.LSM
             binary:BIN/ZAPDIR.EXE=${CMAKE_BINARY_DIR}/ZAPDIR.EXE
@@ -191,11 +176,11 @@ endif()
 
 # The manual pages go with the Windows programs as text, as a Windows user has
 # no man command and the rules for Windows and Wine stand there.
-if(Python3_FOUND AND TARGET windows_programs AND GROFF)
+if(Python3_FOUND AND TARGET windows_programs AND ZAPDIR_GROFF)
   set(windows_package ${CMAKE_BINARY_DIR}/${PACKAGE_NAME}-${PROJECT_VERSION}-win64.zip)
   set(folder ${PACKAGE_NAME}-${PROJECT_VERSION}-win64)
   add_custom_target(windows_package
-    COMMAND ${make_zip} ${windows_package} --date ${RELEASE_DATE} --groff ${GROFF}
+    COMMAND ${make_zip} ${windows_package} --date ${RELEASE_DATE} --groff ${ZAPDIR_GROFF}
             binary:${folder}/zapdir.exe=${WINDOWS_BINARY_DIR}/zapdir.exe
             binary:${folder}/telcwd.exe=${WINDOWS_BINARY_DIR}/telcwd.exe
             manual:${folder}/zapdir.txt=${CMAKE_BINARY_DIR}/man/zapdir.1
@@ -214,6 +199,35 @@ elseif(Python3_FOUND AND TARGET windows_programs)
   message(STATUS "Windows package skipped: groff not found (package groff-base)")
 elseif(Python3_FOUND)
   message(STATUS "Windows package skipped: the Windows programs are off")
+endif()
+
+# The Linux archive, for any Linux on this processor: the static programs,
+# stripped, their manual pages, LICENSE and README.md in one folder named
+# like the archive.
+if(ZAPDIR_STATIC_OFF)
+  message(STATUS "Linux archive skipped: ${ZAPDIR_STATIC_OFF}")
+elseif(NOT Python3_FOUND)
+  message(STATUS "Linux archive skipped: Python 3 writes it (package python3)")
+else()
+  set(folder ${PACKAGE_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+  set(linux_archive ${ZAPDIR_PACKAGE_DIRECTORY}/${folder}.tar.gz)
+  add_custom_target(linux_archive
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/packaging/make_tar.py ${linux_archive}
+            --date ${RELEASE_DATE} --strip ${CMAKE_STRIP}
+            program:${folder}/bin/zapdir=$<TARGET_FILE:zapdir_static>
+            program:${folder}/bin/telcwd=$<TARGET_FILE:telcwd_static>
+            file:${folder}/share/man/man1/zapdir.1=${CMAKE_BINARY_DIR}/man/zapdir.1
+            file:${folder}/share/man/man1/telcwd.1=${CMAKE_BINARY_DIR}/man/telcwd.1
+            file:${folder}/LICENSE=${CMAKE_SOURCE_DIR}/LICENSE
+            file:${folder}/README.md=${CMAKE_SOURCE_DIR}/README.md
+    BYPRODUCTS ${linux_archive}
+    COMMENT "Writing the Linux archive ${folder}.tar.gz"
+    VERBATIM)
+  add_dependencies(linux_archive zapdir_static telcwd_static)
+  add_dependencies(packages linux_archive)
+  if(TARGET deb_package)
+    add_dependencies(deb_package linux_archive)
+  endif()
 endif()
 
 if(TARGET arm64_programs)

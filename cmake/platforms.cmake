@@ -13,38 +13,38 @@ file(WRITE ${probe_dir}/entry.cpp "extern \"C\" void start() {}\n")
 # g++ must compile -m16 code and GNU ld link it with its i386 emulation, which
 # an arm64 ld, say, lacks.
 function(dos_tools_missing out_var)
-  find_program(DOS_GXX g++)
-  if(NOT DOS_GXX)
+  find_program(ZAPDIR_DOS_GXX g++)
+  if(NOT ZAPDIR_DOS_GXX)
     set(${out_var} "g++ not found (package g++)" PARENT_SCOPE)
     return()
   endif()
   execute_process(
-    COMMAND ${DOS_GXX} -m16 -ffreestanding -c ${probe_dir}/entry.cpp -o ${probe_dir}/entry.o
+    COMMAND ${ZAPDIR_DOS_GXX} -m16 -ffreestanding -c ${probe_dir}/entry.cpp -o ${probe_dir}/entry.o
     RESULT_VARIABLE compiled OUTPUT_QUIET ERROR_QUIET)
   if(compiled EQUAL 0)
     execute_process(
-      COMMAND ${DOS_GXX} -m16 -nostdlib -static -no-pie -Wl,-m,elf_i386,-e,start
+      COMMAND ${ZAPDIR_DOS_GXX} -m16 -nostdlib -static -no-pie -Wl,-m,elf_i386,-e,start
               ${probe_dir}/entry.o -o ${probe_dir}/entry.elf
       RESULT_VARIABLE linked OUTPUT_QUIET ERROR_QUIET)
   endif()
   if(NOT compiled EQUAL 0)
-    set(${out_var} "${DOS_GXX} cannot compile with -m16" PARENT_SCOPE)
+    set(${out_var} "${ZAPDIR_DOS_GXX} cannot compile with -m16" PARENT_SCOPE)
   elseif(NOT linked EQUAL 0)
-    set(${out_var} "${DOS_GXX} cannot link with -m elf_i386 (GNU ld for x86)" PARENT_SCOPE)
+    set(${out_var} "${ZAPDIR_DOS_GXX} cannot link with -m elf_i386 (GNU ld for x86)" PARENT_SCOPE)
   endif()
 endfunction()
 
 function(windows_tools_missing out_var)
-  find_program(MINGW_GXX x86_64-w64-mingw32-g++)
-  if(NOT MINGW_GXX)
+  find_program(ZAPDIR_MINGW_GXX x86_64-w64-mingw32-g++)
+  if(NOT ZAPDIR_MINGW_GXX)
     set(${out_var} "x86_64-w64-mingw32-g++ not found (package g++-mingw-w64-x86-64)" PARENT_SCOPE)
   endif()
 endfunction()
 
 function(arm64_tools_missing out_var)
-  find_program(ARM64_GXX aarch64-linux-gnu-g++)
-  find_program(QEMU_AARCH64 qemu-aarch64)
-  if(NOT ARM64_GXX OR NOT QEMU_AARCH64)
+  find_program(ZAPDIR_ARM64_GXX aarch64-linux-gnu-g++)
+  find_program(ZAPDIR_QEMU_AARCH64 qemu-aarch64)
+  if(NOT ZAPDIR_ARM64_GXX OR NOT ZAPDIR_QEMU_AARCH64)
     set(${out_var} "aarch64-linux-gnu-g++ and qemu-aarch64 are needed (packages g++-aarch64-linux-gnu qemu-user)"
         PARENT_SCOPE)
   endif()
@@ -87,7 +87,7 @@ function(platform_build name toolchain)
     PREFIX ${CMAKE_BINARY_DIR}/CMakeFiles/${target}
     CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/${toolchain}
                -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-               -DWARNINGS_AS_ERRORS=${WARNINGS_AS_ERRORS}
+               -DZAPDIR_WARNINGS_AS_ERRORS=${ZAPDIR_WARNINGS_AS_ERRORS}
                ${PLATFORM_ARGS}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
@@ -104,7 +104,7 @@ endfunction()
 platform_part(DOS "DOS programs")
 if(NOT ZAPDIR_DOS_OFF)
   platform_build(dos dos-g++.cmake STEPS test_programs
-                 ARGS -DDOS_OUTPUT_DIRECTORY=${CMAKE_BINARY_DIR})
+                 ARGS -DZAPDIR_DOS_OUTPUT_DIRECTORY=${CMAKE_BINARY_DIR})
 endif()
 
 platform_part(WINDOWS "Windows programs")
@@ -130,5 +130,5 @@ if(NOT ZAPDIR_ARM64_OFF)
   read_arm64_emulator()
   platform_build(arm64 aarch64-linux-gnu.cmake STEPS packages
                  ARGS -DZAPDIR_DOS=OFF -DZAPDIR_WINDOWS=OFF -DZAPDIR_ARM64=OFF -DZAPDIR_SANITIZERS=OFF
-                      -DPACKAGE_DIRECTORY=${CMAKE_BINARY_DIR})
+                      -DZAPDIR_PACKAGE_DIRECTORY=${CMAKE_BINARY_DIR})
 endif()

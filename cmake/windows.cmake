@@ -16,11 +16,16 @@ target_link_libraries(windows_flags INTERFACE project_options)
 # filled in; utf8.rc finds it in the build folder.
 configure_file(cmake/windows/utf8.manifest.in utf8.manifest @ONLY)
 
+# The file services, the host runtime and the manifest, compiled once for
+# both programs as objects, which each program links whole.
+add_library(windows_host OBJECT ${DOSFS_WIN32_SOURCES} ${HOSTRT_WIN32_SOURCES}
+                                ${PROJECT_SOURCE_DIR}/cmake/windows/utf8.rc)
+target_include_directories(windows_host PUBLIC dosfs dosfs/win32 ${CMAKE_BINARY_DIR})
+target_link_libraries(windows_host PUBLIC windows_flags)
+
 function(windows_program name)
-  add_executable(${name} ${ARGN} ${DOSFS_WIN32_SOURCES} ${HOSTRT_WIN32_SOURCES}
-                 ${PROJECT_SOURCE_DIR}/cmake/windows/utf8.rc)
-  target_include_directories(${name} PRIVATE dosfs dosfs/win32 ${CMAKE_BINARY_DIR})
-  target_link_libraries(${name} PRIVATE windows_flags)
+  add_executable(${name} ${ARGN})
+  target_link_libraries(${name} PRIVATE windows_host)
 endfunction()
 
 windows_program(zapdir ${ZAPDIR_SOURCES})

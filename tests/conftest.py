@@ -33,7 +33,7 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAMS = [
     ("--zapdir", "the native Zapdir", "zapdir"),
     ("--telcwd", "the native Telcwd", "telcwd"),
-    ("--zapdir-static", "a Zapdir that needs no libraries, for the chroot", "tests/host/zapdir_static"),
+    ("--zapdir-static", "a Zapdir that needs no libraries, for the chroot", "static/zapdir"),
     ("--zapdir-arm64", "the arm64 Zapdir, run under --emulator in the chroot", "arm64/zapdir"),
     ("--dos-exe", "the DOS program a DOS suite runs", None),
     ("--dos-map", "its link map", None),

@@ -4,13 +4,13 @@
 # the committed seeds change only by hand; a crashing input is kept beside
 # the fuzzer as artifacts/<target>-crash-*.
 #
-# Usage: run.sh SECONDS [FUZZER...]   (default: every fuzz_* in build/tests/fuzz)
+# Usage: run.sh SECONDS [FUZZER...]   (default: every fuzz_* in build/fuzz)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 seconds=${1:?usage: run.sh SECONDS [FUZZER...]}
 shift
 if [ $# -eq 0 ]; then
-    set -- "$here"/../../build/tests/fuzz/fuzz_*
+    set -- "$here"/../../build/fuzz/fuzz_*
 fi
 if [ "$seconds" -eq 0 ]; then
     budget=-runs=0

@@ -10,7 +10,15 @@
   by any user once the packages it needs are installed.)
 - The arm64 Debian package, when an emulator is given, holds the same files
   for arm64, passes lintian as well, and its zapdir and telcwd, unpacked,
-  run under the emulator.
+  run under the emulator. Each package depends on the C library version that
+  its programs' symbols name (objdump -T), no more.
+- Each Linux archive (arm64's when an emulator is given) holds exactly its
+  folder of static, stripped programs, manual pages, LICENSE and README.md,
+  owned by 0 and dated SOURCE_DATE_EPOCH or the release date, and is written
+  again byte for byte. Its programs run where no C library can help them: the
+  x86-64 ones in a chroot that holds nothing but the unpacked archive and the
+  fixture (as root, or under unshare -r; skipped where neither may chroot),
+  the arm64 ones under the emulator with no library prefix.
 - ZAPDIR.ZIP follows FreeDOS's rules: the LSM's fields, the folders, 8.3
   upper-case names, text in CR LF, no entry with a data descriptor; its
   BIN\\ZAPDIR.EXE and BIN\\TELCWD.EXE run under the DOS emulator from the
@@ -25,6 +33,8 @@ Usage: pytest check_packages.py [--build=DIR] [--package-version=VERSION]
 arm64 programs, such as qemu-aarch64 -L /usr/aarch64-linux-gnu, without which
 the arm64 package is not checked)
 """
+import calendar
+import email.utils
 import io
 import os
 import re
@@ -36,14 +46,20 @@ import zipfile
 
 import pytest
 
-from harness import make_tree, no_faults, require_tools, run_faults
+from cases import CASES
+from harness import (case_faults, case_sandbox, chroot_command, find_tool, host_fill, listing,
+                     make_tree, no_faults, require_tools, run_faults)
 from run_dos import Row, Run, row_params, session_faults
 from run_wine import Wine
+from telcwd_cases import TELCWD_CASES
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 PACKAGE = "zapdir-telcwd"
-TOOLS = {"dpkg-deb": "dpkg", "dpkg-shlibdeps": "dpkg-dev", "file": "file", "lintian": "lintian",
+TOOLS = {"dpkg-deb": "dpkg", "file": "file", "lintian": "lintian",
          "mandoc": "mandoc", "groff": "groff-base", "readelf": "binutils",
-         "dosbox": "dosbox", "wine": "wine", "wineserver": "wine", "timeout": "coreutils"}
+         "dosbox": "dosbox", "wine": "wine", "wineserver": "wine", "timeout": "coreutils",
+         "objdump": "binutils"}
 LINTIAN = ["lintian", "--pedantic", "-E", "-I", "--fail-on", "error,warning,info,pedantic"]
 # lintian's own remark on being run by root, which the suite always is in CI.
 LINTIAN_AS_ROOT = "running with root privileges is not recommended!"
@@ -65,6 +81,19 @@ DATA_DESCRIPTOR = 0x08
 WINDOWS_FILES = ["LICENSE.txt", "README.txt", "telcwd.exe", "telcwd.txt", "zapdir.exe",
                  "zapdir.txt"]
 ARCHITECTURES = ["amd64", "arm64"]
+# Each Debian architecture's processor, as the Linux archives name it, and
+# the objdump that reads its programs.
+PROCESSORS = {"amd64": "x86_64", "arm64": "aarch64"}
+OBJDUMPS = {"amd64": ("objdump", "binutils"),
+            "arm64": ("aarch64-linux-gnu-objdump", "binutils-aarch64-linux-gnu")}
+ARCHIVE_FILES = {"bin/telcwd": 0o755, "bin/zapdir": 0o755, "LICENSE": 0o644, "README.md": 0o644,
+                 "share/man/man1/telcwd.1": 0o644, "share/man/man1/zapdir.1": 0o644}
+GZIP_NAME = 0x08
+# The rows of the behaviour tables that the archives' programs run: the
+# version, a directory cleared and removed, a named directory refused and a
+# read-only file kept.
+ARCHIVE_ROWS = ["habit --version", "trailing separator names the directory",
+                "a directory's own name", "read-only file"]
 
 
 def run(command, **options):
@@ -109,14 +138,20 @@ def arm64_emulator(emulator):
     return emulator
 
 
+def archive_name(version, architecture):
+    return "%s-%s-linux-%s.tar.gz" % (PACKAGE, version, PROCESSORS[architecture])
+
+
 @pytest.fixture(scope="session")
 def packages(tools, build_dir, version, arm64_emulator):
     """The packages' paths, each built afresh."""
     packages = {"deb": os.path.join(build_dir, "%s_%s_amd64.deb" % (PACKAGE, version)),
                 "dos": os.path.join(build_dir, "ZAPDIR.ZIP"),
                 "windows": os.path.join(build_dir, "%s-%s-win64.zip" % (PACKAGE, version))}
+    packages["linux-amd64"] = os.path.join(build_dir, archive_name(version, "amd64"))
     if arm64_emulator:
         packages["arm64"] = os.path.join(build_dir, "%s_%s_arm64.deb" % (PACKAGE, version))
+        packages["linux-arm64"] = os.path.join(build_dir, archive_name(version, "arm64"))
     for path in packages.values():
         if os.path.exists(path):
             os.remove(path)
@@ -179,12 +214,38 @@ def test_debian_contents(debs, version, architecture):
     faults += ["%s owned by %s:%s" % (name, m.uname, m.gname) for name, m in members.items()
                if (m.uid, m.gid, m.uname, m.gname) != (0, 0, "root", "root")]
     fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"]).stdout
-    # A cross build's dependency is the one that the target's libraries name.
-    if not re.fullmatch(r"Package: %s\nVersion: %s\nArchitecture: %s\n"
-                        r"Depends: libc6(:%s)? \(>= [0-9.]+\)\n"
-                        % (PACKAGE, re.escape(version), architecture, architecture), fields):
-        faults.append("control fields %r" % fields)
+    expected = ("Package: %s\nVersion: %s\nArchitecture: %s\nDepends: libc6 (>= %s)\n"
+                % (PACKAGE, version, architecture, glibc_needed(contents_programs(tar.stdout),
+                                                                 architecture)))
+    if fields != expected:
+        faults.append("control fields %r, expected %r" % (fields, expected))
     no_faults(faults)
+
+
+def contents_programs(tar):
+    """The programs in a Debian package's file system tar, by name."""
+    with tarfile.open(fileobj=io.BytesIO(tar)) as contents:
+        return {os.path.basename(m.name): contents.extractfile(m).read()
+                for m in contents.getmembers() if m.name.startswith("./usr/bin/") and m.isfile()}
+
+
+def glibc_needed(programs, architecture):
+    """The highest GLIBC_ version among the dynamic symbols of the programs."""
+    objdump, package = OBJDUMPS[architecture]
+    if find_tool(objdump) is None:
+        pytest.fail("reading the %s programs needs %s (package %s)" % (architecture, objdump,
+                                                                       package), pytrace=False)
+    versions = []
+    with tempfile.TemporaryDirectory() as scratch:
+        for name, data in programs.items():
+            path = os.path.join(scratch, name)
+            with open(path, "wb") as program:
+                program.write(data)
+            dump = run([objdump, "-T", path])
+            assert dump.returncode == 0, "%s -T %s: %s" % (objdump, name, dump.stderr)
+            versions += re.findall(r"\bGLIBC_([0-9][0-9.]*)\b", dump.stdout)
+    assert versions, "no GLIBC_ symbol in %s" % sorted(programs)
+    return max(versions, key=lambda v: tuple(int(part) for part in v.split(".")))
 
 
 @pytest.mark.parametrize("architecture", ARCHITECTURES)
@@ -297,6 +358,171 @@ def test_dpkg_purge_leaves_nothing(dpkg_root):
     no_faults((["exit status %d" % purge.returncode] if purge.returncode else []) +
               (["left %r" % left] if left else []) +
               (["left records %r" % records] if records else []))
+
+
+@pytest.fixture(scope="session")
+def archives(packages):
+    """The Linux archive of each architecture; arm64's only with its emulator."""
+    def archive(architecture):
+        key = "linux-" + architecture
+        if key not in packages:
+            pytest.skip("no --emulator: the arm64 archive is checked only where its "
+                        "programs can run")
+        return packages[key]
+    return archive
+
+
+@pytest.fixture(scope="session")
+def release_time(build_dir):
+    """The time every archive entry carries: SOURCE_DATE_EPOCH, or else the
+    release date, at midnight UTC, which the Debian changelog carries too."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    with open(os.path.join(build_dir, "packaging", "changelog")) as changelog:
+        date = re.search(r"^ -- .*>  (.*)$", changelog.read(), re.M).group(1)
+    return calendar.timegm(email.utils.parsedate_to_datetime(date).utctimetuple())
+
+
+@pytest.mark.parametrize("architecture", ARCHITECTURES)
+def test_linux_archive_contents(archives, build_dir, version, release_time, architecture):
+    """One folder named like the archive, exactly its files with their modes,
+    in the order of their names, owned by 0 and dated alike; the programs
+    static and stripped, the rest as the build and the sources have them."""
+    archive = archives(architecture)
+    top = os.path.basename(archive)[:-len(".tar.gz")]
+    with open(archive, "rb") as f:
+        header = f.read(10)
+    faults = []
+    if header[3] & GZIP_NAME or header[4:8] != b"\0\0\0\0":
+        faults.append("the gzip header holds a name or a time: %s" % header.hex())
+    with tarfile.open(archive) as tar:
+        members = tar.getmembers()
+        data = {m.name: tar.extractfile(m).read() for m in members if m.isfile()}
+    names = [m.name for m in members]
+    files = {m.name: m.mode for m in members if not m.isdir()}
+    expected = {"%s/%s" % (top, name): mode for name, mode in ARCHIVE_FILES.items()}
+    if files != expected:
+        faults.append("files %r, expected %r" % (files, expected))
+    folders = sorted(m.name for m in members if m.isdir())
+    expected_folders = sorted({"/".join(name.split("/")[:n]) for name in expected
+                               for n in range(1, name.count("/") + 1)})
+    if folders != expected_folders:
+        faults.append("folders %r, expected %r" % (folders, expected_folders))
+    if names != sorted(names):
+        faults.append("entries out of order: %r" % names)
+    faults += ["%s is %o" % (m.name, m.mode) for m in members if m.isdir() and m.mode != 0o755]
+    faults += ["%s owned by %d:%d (%r:%r)" % (m.name, m.uid, m.gid, m.uname, m.gname)
+               for m in members if (m.uid, m.gid, m.uname, m.gname) != (0, 0, "", "")]
+    faults += ["%s dated %d, expected %d" % (m.name, m.mtime, release_time)
+               for m in members if m.mtime != release_time]
+    for name, path in (("share/man/man1/zapdir.1", os.path.join(build_dir, "man", "zapdir.1")),
+                       ("share/man/man1/telcwd.1", os.path.join(build_dir, "man", "telcwd.1")),
+                       ("LICENSE", os.path.join(ROOT, "LICENSE")),
+                       ("README.md", os.path.join(ROOT, "README.md"))):
+        with open(path, "rb") as f:
+            if data.get("%s/%s" % (top, name)) != f.read():
+                faults.append("%s differs from %s" % (name, path))
+    with tempfile.TemporaryDirectory() as scratch:
+        for program in ("zapdir", "telcwd"):
+            path = os.path.join(scratch, program)
+            with open(path, "wb") as f:
+                f.write(data.get("%s/bin/%s" % (top, program), b""))
+            kind = run(["file", "-b", path]).stdout
+            if "statically linked" not in kind or "not stripped" in kind or "stripped" not in kind:
+                faults.append("bin/%s is %s" % (program, kind.strip()))
+    no_faults(faults)
+
+
+@pytest.mark.parametrize("architecture", ARCHITECTURES)
+def test_linux_archive_is_written_again_byte_for_byte(archives, build_dir, architecture):
+    """The archive again, its programs linked afresh: the same bytes."""
+    archive = archives(architecture)
+    with open(archive, "rb") as f:
+        first = f.read()
+    build = build_dir if architecture == "amd64" else os.path.join(build_dir, "arm64")
+    for program in ("zapdir", "telcwd"):
+        os.remove(os.path.join(build, "static", program))
+    os.remove(archive)
+    made = run(["cmake", "--build", build, "--target", "linux_archive"])
+    assert made.returncode == 0, made.stdout[-2000:] + made.stderr[-2000:]
+    with open(archive, "rb") as f:
+        assert f.read() == first, "%s differs when written again" % os.path.basename(archive)
+
+
+def in_chroot(root, top):
+    """How to run a program of the archive unpacked in root, as the only
+    executable of the chroot root, and where it sees a folder of root."""
+    def seen(path):
+        return "/" + os.path.relpath(path, root)
+
+    def command(program, cwd):
+        return chroot_command(root, ["/%s/bin/%s" % (top, program)], seen(cwd))
+    return command, seen
+
+
+def under_emulator(emulator_command, root, top):
+    """How to run a program of the archive unpacked in root, under the
+    emulator alone, with no library prefix, which runs only a program that
+    needs no shared library; it sees every folder where it is."""
+    def command(program, cwd):
+        return [emulator_command, os.path.join(root, top, "bin", program)]
+    return command, os.path.abspath
+
+
+@pytest.fixture(scope="session")
+def unpacked_archives(archives, base, arm64_emulator):
+    """Each architecture's archive unpacked in a folder of its own, which holds
+    nothing else until a run adds its fixture: the folder, how to run its
+    programs in a folder of it and where they see a folder of it."""
+    unpacked = {}
+
+    def unpacked_archive(architecture):
+        if architecture not in unpacked:
+            archive = archives(architecture)
+            top = os.path.basename(archive)[:-len(".tar.gz")]
+            root = tempfile.mkdtemp(prefix="linux-%s-" % architecture, dir=base)
+            os.chmod(root, 0o755)
+            with tarfile.open(archive) as tar:
+                tar.extractall(root)
+            if architecture == "amd64":
+                unpacked[architecture] = (root,) + in_chroot(root, top)
+            else:
+                unpacked[architecture] = (root,) + under_emulator(arm64_emulator[0], root, top)
+        return unpacked[architecture]
+    return unpacked_archive
+
+
+@pytest.mark.parametrize("name, architecture", [
+    pytest.param(name, architecture, id="archive's zapdir: %s (%s)" % (name, architecture))
+    for name in ARCHIVE_ROWS for architecture in ARCHITECTURES])
+def test_archive_zapdir(unpacked_archives, name, architecture):
+    root, command, seen = unpacked_archives(architecture)
+    case = next(case for case in CASES if case.name == name)
+    sandbox = case_sandbox(root, case)
+    cwd = os.path.join(sandbox, case.cwd)
+    fill = host_fill(seen(sandbox))
+    before = listing(sandbox)
+    try:
+        result = subprocess.run(command("zapdir", cwd) + [fill(a) for a in case.args], cwd=cwd,
+                                capture_output=True, timeout=120)
+        no_faults(case_faults(result, case, sandbox, before, fill))
+    finally:
+        shutil.rmtree(sandbox)
+
+
+@pytest.mark.parametrize("architecture", ARCHITECTURES)
+def test_archive_telcwd(unpacked_archives, architecture):
+    root, command, seen = unpacked_archives(architecture)
+    case = next(case for case in TELCWD_CASES if case.name == "subdirectory")
+    sandbox = tempfile.mkdtemp(prefix="telcwd-", dir=root)
+    cwd = os.path.join(sandbox, case.cwd)
+    os.makedirs(cwd)
+    line = host_fill(seen(sandbox))(case.line) + "\n"
+    try:
+        result = subprocess.run(command("telcwd", cwd), cwd=cwd, capture_output=True, timeout=60)
+        no_faults(run_faults(result, 0, line.encode(), cwd, []))
+    finally:
+        shutil.rmtree(sandbox)
 
 
 def unpack(archive, folder, name):

@@ -48,7 +48,7 @@ import pytest
 
 from cases import CASES
 from harness import (case_faults, case_sandbox, chroot_command, find_tool, host_fill, listing,
-                     make_tree, no_faults, require_tools, run_faults)
+                     make_tree, no_faults, require_tools, run_faults, system_path)
 from run_dos import Row, Run, row_params, session_faults
 from run_wine import Wine
 from telcwd_cases import TELCWD_CASES
@@ -96,7 +96,10 @@ ARCHIVE_ROWS = ["habit --version", "trailing separator names the directory",
                 "a directory's own name", "read-only file"]
 
 
+# The tools run with the system folders on their PATH too: dpkg runs
+# ldconfig, which an ordinary user's PATH lacks.
 def run(command, **options):
+    options.setdefault("env", dict(os.environ, PATH=system_path()))
     return subprocess.run(command, capture_output=True, text=True, timeout=300, **options)
 
 

@@ -30,7 +30,8 @@ import pytest
 
 from cases import CASES, FaultAsKnown, case_params
 from harness import (KEEP, case_faults, case_sandbox, find_tool, host_fill, listing, make_tree,
-                     left_faults, no_faults, package_installed, remove_tree, run_faults)
+                     left_faults, no_faults, package_installed, remove_tree, run_faults,
+                     split_entry)
 from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed
 from run_telcwd_native import CUT_LINE, limit_file_size
 from telcwd_cases import TELCWD_CASES
@@ -220,16 +221,27 @@ class Drives:
         try:
             return self.faults(wine, programs, case)
         finally:
-            self.clear_drive_c()
+            self.clear_drive_c(split_entry(entry)[0][3:] for entry in case.fixture
+                               if entry.startswith("C:/"))
             shutil.rmtree(self.drive_y, ignore_errors=True)
 
-    def clear_drive_c(self):
-        """Takes away every entry of drive C: but its own, the deepest first."""
-        for entry in reversed(listing(self.drive_c)):
-            if entry in self.own:
+    def clear_drive_c(self, made=()):
+        """Takes away what a case made on drive C:: every entry of its top
+        folder but drive C:'s own, and the entries made (paths from drive C:)
+        inside Wine's own folders, the deepest first. Whatever else Wine
+        writes there while the runs go on stays, as the next program may need
+        it."""
+        for name in os.listdir(self.drive_c):
+            if name in self.own or name + "/" in self.own:
                 continue
+            path = os.path.join(self.drive_c, name)
+            if os.path.isdir(path) and not os.path.islink(path):
+                shutil.rmtree(path, ignore_errors=True)
+            else:
+                os.remove(path)
+        for entry in sorted(made, reverse=True):
             path = os.path.join(self.drive_c, entry.rstrip("/"))
-            if entry.endswith("/") and not os.path.islink(path):
+            if os.path.isdir(path) and not os.path.islink(path):
                 shutil.rmtree(path, ignore_errors=True)
             elif os.path.lexists(path):
                 os.remove(path)
@@ -392,7 +404,7 @@ def test_long_current_directory(wine, programs, base, drives):
         if lost:
             faults.append("drive C:'s own entries are gone: %s" % sorted(lost)[:10])
     finally:
-        drives.clear_drive_c()
+        drives.clear_drive_c(["windows/ZAP.TMP"])
     assert not faults, "; ".join(faults)
 
 

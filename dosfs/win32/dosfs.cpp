@@ -499,8 +499,10 @@ Entry entry_kind(const char* path)
         return exact;
     device[kept] = 0;
     Entry read = exact_kind(device);
-    if (read == Entry::directory || read == Entry::unknown || exact == Entry::unknown)
-        return read == Entry::directory ? read : Entry::unknown;
+    if (read == Entry::directory)
+        return read;
+    if (read == Entry::unknown || exact == Entry::unknown)
+        return Entry::unknown;
     return read == Entry::file ? read : exact;
 }
 

@@ -28,11 +28,11 @@ import tty
 
 import pytest
 
-from cases import CASES, FaultAsKnown, case_params
+from cases import CASES, Case, FaultAsKnown, case_params
 from harness import (KEEP, case_faults, case_sandbox, find_tool, host_fill, listing, make_tree,
                      left_faults, no_faults, package_installed, remove_tree, run_faults,
                      split_entry)
-from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed
+from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed, not_valid
 from run_telcwd_native import CUT_LINE, limit_file_size
 from telcwd_cases import TELCWD_CASES
 
@@ -352,7 +352,42 @@ def wine(programs, base):
     prefix.stop()
 
 
-@pytest.mark.parametrize("case", case_params(CASES, ("host", "windows")))
+# The only colon a path may hold is a drive designator's. Any other names a
+# stream of a file, or on NTFS the directory itself ("OBJ::$INDEX_ALLOCATION"
+# is OBJ), never a plain name to ignore: Wine answers "not found" for it, which
+# would clear its parent. Every form of path is refused untouched, status 6.
+BUILD = ["BUILD/", "BUILD/Makefile", "BUILD/OBJ/", "BUILD/OBJ/A.O"]
+COLON_CASES = [
+    Case("a colon that is no drive's: %s" % kind, BUILD, [path], 6, not_valid(path))
+    for kind, path in [
+        ("a directory's index stream", "BUILD\\OBJ::$INDEX_ALLOCATION"),
+        ("a directory's index stream, from a drive's root",
+         "{root}\\BUILD\\OBJ::$INDEX_ALLOCATION"),
+        ("a directory's index stream, as a directory", "BUILD\\OBJ::$INDEX_ALLOCATION\\"),
+        ("a file's named stream", "BUILD\\Makefile:s"),
+        ("a file's data stream", "BUILD\\obj::$DATA"),
+        ("a stream of a directory within the path", "BUILD:s\\OBJ\\"),
+        ("a second colon after the drive's", "{drive}:BUILD\\OBJ\\"),
+        ("a drive's colon past the first character", "BUILD\\{drive}\\OBJ\\"),
+        ("an exact path's stream", "\\\\?\\{root}\\BUILD\\OBJ::$INDEX_ALLOCATION"),
+        ("a device path's stream", "\\\\.\\{root}\\BUILD\\Makefile:s"),
+        ("a UNC path's stream", "\\\\{unc}\\BUILD\\OBJ::$INDEX_ALLOCATION"),
+        ("an exact UNC path's stream", "\\\\?\\UNC\\{unc}\\BUILD\\OBJ:s\\"),
+    ]
+]
+# A drive designator is where the path's form puts it, at index 1 or after
+# "\\?\" or "\\.\": those paths clear and remove as usual.
+COLON_CASES += [
+    Case("a drive's colon %s" % kind, BUILD, [path], 3, [], ["BUILD/", "BUILD/Makefile"])
+    for kind, path in [("at its place", "{root}\\BUILD\\OBJ\\"),
+                       ("before a drive-relative path", "{drive}BUILD\\OBJ\\"),
+                       ("after \\\\?\\", "\\\\?\\{root}\\BUILD\\OBJ\\"),
+                       ("after //./", "//./{root}/BUILD/OBJ/")]
+]
+
+
+@pytest.mark.parametrize("case", case_params(CASES, ("host", "windows")) +
+                         case_params(COLON_CASES, ()))
 def test_zapdir_case(wine, programs, base, case):
     no_faults(run_zapdir_case(wine, programs, base, case))
 

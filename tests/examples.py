@@ -57,6 +57,9 @@ printf '%s\\n' "${where#Telcwd: }"
 """: [
         Row("telcwd in a script", [], 0, "{cwd}\n", "", []),
     ],
+    "telcwd\n": [
+        Row("README's Telcwd", [], 0, "Telcwd: {cwd}\n", "", []),
+    ],
     "zapdir build/obj\nzapdir build/obj/\n": [
         Row("a directory's name, then its separator", BUILD_OBJ + ["build/Makefile"], 3,
             PATH_NAMES_DIRECTORY % "build/obj" + "\n",

@@ -21,10 +21,9 @@ from collections import namedtuple
 
 import pytest
 
-from harness import listing, make_tree, remove_tree
+from harness import ROOT, listing, make_tree, read_lines
 from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_NAMES_DIRECTORY, PATH_SPLIT
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 DOCUMENTS = ("README.md", "man/zapdir.1.in", "man/telcwd.1.in", "docs/host.md", "docs/dos.md",
              "docs/windows.md")
 # The programs count in lower or upper case only: "Zapdir" begins the programs' messages. SET
@@ -183,11 +182,6 @@ DEMO = [("zapdir 'PROJECT/BUILD/OBJ/*.*'", 3), ("zapdir KEEP/", 4),
 DEMO_LEFT = ["KEEP/", "KEEP/LOCKED.TXT"]
 
 
-def read_lines(path):
-    with open(os.path.join(ROOT, path), encoding="utf-8") as text:
-        return text.read().splitlines()
-
-
 def roff_text(text):
     for escape, plain in ROFF_ESCAPES:
         text = text.replace(escape, plain)
@@ -266,10 +260,11 @@ def test_every_example_is_run_or_says_why_not():
 
 
 @pytest.fixture
-def scratch(zapdir, telcwd):
-    """A scratch folder: bin/ holds the built programs under their own names,
-    first on the PATH of the environment returned, and work/ is empty."""
-    base = tempfile.mkdtemp(prefix="zapdir-examples-")
+def shell(scratch, zapdir, telcwd):
+    """A folder of the test's own: bin/ holds the built programs under their
+    own names, first on the PATH of the environment returned, and work/ is
+    empty."""
+    base = tempfile.mkdtemp(prefix="examples-", dir=scratch)
     bin_dir = os.path.join(base, "bin")
     work = os.path.join(base, "work")
     os.makedirs(bin_dir)
@@ -277,12 +272,11 @@ def scratch(zapdir, telcwd):
     for name, program in (("zapdir", zapdir), ("telcwd", telcwd)):
         os.symlink(program, os.path.join(bin_dir, name))
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
-    yield bin_dir, work, env
-    remove_tree(base)
+    return bin_dir, work, env
 
 
-def test_demonstration(scratch):
-    bin_dir, work, env = scratch
+def test_demonstration(shell):
+    bin_dir, work, env = shell
     demo = os.path.join(work, "demo")
     env = dict(env, ZAPDIR=os.path.join(bin_dir, "zapdir"), TELCWD=os.path.join(bin_dir, "telcwd"),
                BUILD=work)
@@ -300,10 +294,10 @@ def test_demonstration(scratch):
 # One test for each row, named after it, so that -k runs one.
 @pytest.mark.parametrize("text, row", [pytest.param(text, row, id=row.name)
                                        for text, rows in EXAMPLES.items() for row in rows])
-def test_example(scratch, text, row):
-    top = os.path.join(scratch[1], "top")
+def test_example(shell, text, row):
+    top = os.path.join(shell[1], "top")
     make_tree(top, row.tree)
-    result = subprocess.run(["sh", "-c", text], cwd=top, env=scratch[2],
+    result = subprocess.run(["sh", "-c", text], cwd=top, env=shell[2],
                             capture_output=True, text=True, timeout=60)
     assert result.returncode == row.status, "exit status"
     assert result.stdout == row.stdout.replace("{cwd}", "Z:" + top.replace("/", "\\"))

@@ -8,13 +8,13 @@ patterns of FIGURES, and a figure the section holds that no pattern reads fails 
 
 Usage: pytest status_texts.py [--zapdir=ZAPDIR] [-k NAME]
 """
-import os
 import re
 import subprocess
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from harness import read_lines
+
 USAGE_STATUS = re.compile(r"^(?:Exit status:)? +(\d): (.+)$")
 README_ROW = re.compile(r"^\| (\d) \| (.+) \|$")
 
@@ -40,11 +40,6 @@ FIGURES = [
     ("TELCWD.EXE's size", r"`TELCWD\.EXE` ([\d,]+)", r"\| TELCWD\.EXE \| ([\d,]+) \|"),
 ]
 NUMBER = re.compile(r"(?<![\w.,])\d[\d,]*(?:\.\d+)?(?!\w)")
-
-
-def read_lines(path):
-    with open(os.path.join(ROOT, path), encoding="utf-8") as text:
-        return text.read().splitlines()
 
 
 @pytest.fixture(scope="module")

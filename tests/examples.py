@@ -18,10 +18,9 @@ from collections import namedtuple
 
 import pytest
 
-from harness import listing, make_tree, remove_tree
+from harness import ROOT, listing, make_tree, read_lines
 from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_NAMES_DIRECTORY
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAM_WORD = re.compile(r"(?<![\w/.-])(zapdir|telcwd)(?![\w.])", re.IGNORECASE)
 NOT_HOST = re.compile(r"\b(DOS|cmd)\b")
 ROFF_ESCAPES = [("\\(rs", "\\"), ("\\(dq", '"'), ("\\-", "-"), ("\\&", ""), ("\\e", "\\")]
@@ -58,6 +57,9 @@ printf '%s\\n' "${where#Telcwd: }"
 """: [
         Row("telcwd in a script", [], 0, "{cwd}\n", "", []),
     ],
+    "telcwd\n": [
+        Row("README's Telcwd", [], 0, "Telcwd: {cwd}\n", "", []),
+    ],
     "zapdir build/obj\nzapdir build/obj/\n": [
         Row("a directory's name, then its separator", BUILD_OBJ + ["build/Makefile"], 3,
             PATH_NAMES_DIRECTORY % "build/obj" + "\n",
@@ -72,11 +74,6 @@ printf '%s\\n' "${where#Telcwd: }"
 DEMO = [("zapdir 'PROJECT/BUILD/OBJ/*.*'", 3), ("zapdir KEEP/", 4),
         ("zapdir NOWHERE/FILE.TXT", 2), ("zapdir '/?'", 0), ("cd KEEP && telcwd", 0)]
 DEMO_LEFT = ["KEEP/", "KEEP/LOCKED.TXT"]
-
-
-def read_lines(path):
-    with open(path, encoding="utf-8") as text:
-        return text.read().splitlines()
 
 
 def manual_examples(path):
@@ -121,16 +118,17 @@ def host_examples():
     found = []
     for path in ("man/zapdir.1.in", "man/telcwd.1.in", "README.md"):
         read = readme_examples if path.endswith(".md") else manual_examples
-        found += [(path, text) for lead, text in read(os.path.join(ROOT, path))
+        found += [(path, text) for lead, text in read(path)
                   if PROGRAM_WORD.search(text) and not NOT_HOST.search(lead)]
     return found
 
 
 @pytest.fixture
-def scratch(zapdir, telcwd):
-    """A scratch folder: bin/ holds the built programs under their own names,
-    first on the PATH of the environment returned, and work/ is empty."""
-    base = tempfile.mkdtemp(prefix="zapdir-examples-")
+def shell(scratch, zapdir, telcwd):
+    """A folder of the test's own: bin/ holds the built programs under their
+    own names, first on the PATH of the environment returned, and work/ is
+    empty."""
+    base = tempfile.mkdtemp(prefix="examples-", dir=scratch)
     bin_dir = os.path.join(base, "bin")
     work = os.path.join(base, "work")
     os.makedirs(bin_dir)
@@ -138,8 +136,7 @@ def scratch(zapdir, telcwd):
     for name, program in (("zapdir", zapdir), ("telcwd", telcwd)):
         os.symlink(program, os.path.join(bin_dir, name))
     env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ.get("PATH", ""))
-    yield bin_dir, work, env
-    remove_tree(base)
+    return bin_dir, work, env
 
 
 def test_every_example_has_rows():
@@ -148,8 +145,8 @@ def test_every_example_has_rows():
     assert sorted(set(EXAMPLES) - shown) == [], "rows whose example is gone"
 
 
-def test_demonstration(scratch):
-    bin_dir, work, env = scratch
+def test_demonstration(shell):
+    bin_dir, work, env = shell
     demo = os.path.join(work, "demo")
     env = dict(env, ZAPDIR=os.path.join(bin_dir, "zapdir"), TELCWD=os.path.join(bin_dir, "telcwd"),
                BUILD=work)
@@ -167,10 +164,10 @@ def test_demonstration(scratch):
 # One test for each row, named after it, so that -k runs one.
 @pytest.mark.parametrize("text, row", [pytest.param(text, row, id=row.name)
                                        for text, rows in EXAMPLES.items() for row in rows])
-def test_example(scratch, text, row):
-    top = os.path.join(scratch[1], "top")
+def test_example(shell, text, row):
+    top = os.path.join(shell[1], "top")
     make_tree(top, row.tree)
-    result = subprocess.run(["sh", "-c", text], cwd=top, env=scratch[2],
+    result = subprocess.run(["sh", "-c", text], cwd=top, env=shell[2],
                             capture_output=True, text=True, timeout=60)
     assert result.returncode == row.status, "exit status"
     assert result.stdout == row.stdout.replace("{cwd}", "Z:" + top.replace("/", "\\"))

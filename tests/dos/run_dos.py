@@ -146,26 +146,23 @@ DOSBOX_COMSPEC = "Z:\\COMMAND.COM"
 SYSTEM_TREE = ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT", "D1/D2/"]
 ON_SYSTEM = (("COMSPEC", "{drive}\\COMMAND.COM"),)
 SYSTEM_ROOT_CASES = [
-    DosCase("the system's root by a leading separator", SYSTEM_TREE, "\\X", 1, [],
-            environment=ON_SYSTEM),
+    DosCase("the system's root by a leading separator", SYSTEM_TREE, "\\X", 1, []),
     DosCase("the system's root by a leading separator from a subdirectory", SYSTEM_TREE,
-            "\\X", 1, [], cwd="D1", environment=ON_SYSTEM),
+            "\\X", 1, [], cwd="D1"),
     DosCase("the system's root by drive and separator", SYSTEM_TREE, "{drive}\\X", 2,
-            not_removed("{drive}"), environment=ON_SYSTEM),
+            not_removed("{drive}")),
     DosCase("the system's root by drive and separator from a subdirectory", SYSTEM_TREE,
-            "{drive}\\X", 2, not_removed("{drive}"), cwd="D1",
-            environment=ON_SYSTEM),
-    DosCase("the system's root by its drive alone", SYSTEM_TREE, "{drive}X", 1, [],
-            environment=ON_SYSTEM),
-    DosCase("the system's root by a bare name", SYSTEM_TREE, "X", 1, [], environment=ON_SYSTEM),
+            "{drive}\\X", 2, not_removed("{drive}"), cwd="D1"),
+    DosCase("the system's root by its drive alone", SYSTEM_TREE, "{drive}X", 1, []),
+    DosCase("the system's root by a bare name", SYSTEM_TREE, "X", 1, []),
     DosCase("the system's root by a parent from a first-level directory", SYSTEM_TREE,
-            "..\\X", 2, not_removed(".."), cwd="D1", environment=ON_SYSTEM),
+            "..\\X", 2, not_removed(".."), cwd="D1"),
     DosCase("the system's root by a directory and its parent", SYSTEM_TREE, "D1\\..\\X", 2,
-            not_removed("D1\\.."), environment=ON_SYSTEM),
+            not_removed("D1\\..")),
     DosCase("the system's root by a lower-case drive", SYSTEM_TREE, "{ldrive}\\X", 2,
-            not_removed("{ldrive}"), environment=ON_SYSTEM),
+            not_removed("{ldrive}")),
     DosCase("the system's root from another drive", SYSTEM_TREE, "{drive}\\X", 2,
-            not_removed("{drive}"), environment=ON_SYSTEM, current="C"),
+            not_removed("{drive}"), current="C"),
     DosCase("COMSPEC with a lower-case drive", SYSTEM_TREE, "{drive}\\X", 2,
             not_removed("{drive}"),
             environment=(("COMSPEC", "{ldrive}\\COMMAND.COM"),), current="C"),
@@ -182,26 +179,25 @@ SYSTEM_ROOT_CASES = [
             1, [], ["D1/", "D1/B.TXT", "D1/D2/"], environment=(("COMSPEC", "C:\\COMMAND.COM"),)),
     # Directories of the system's drive are cleared as usual.
     DosCase("a directory of the system's drive", SYSTEM_TREE, "{drive}\\D1\\X", 2,
-            not_removed("{drive}\\D1"),
-            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
+            not_removed("{drive}\\D1"), ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"]),
     DosCase("a directory of the system's drive, then the climb", SYSTEM_TREE,
-            "D1\\D2\\X", 3, [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT"],
-            environment=ON_SYSTEM),
+            "D1\\D2\\X", 3, [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT"]),
     DosCase("a directory of the system's drive by its current directory", SYSTEM_TREE, "X", 1,
-            [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], cwd="D1",
-            environment=ON_SYSTEM),
+            [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], cwd="D1"),
     DosCase("a directory of the system's drive through a parent", SYSTEM_TREE,
             "D1\\D2\\..\\X", 2, not_removed("D1\\D2\\.."),
-            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
+            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"]),
     DosCase("a directory of the system's drive after a doubled separator", SYSTEM_TREE,
-            "D1\\\\X", 2, not_removed("D1"),
-            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
+            "D1\\\\X", 2, not_removed("D1"), ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"]),
     DosCase("a directory in the system's root is still a directory", SYSTEM_TREE,
-            "{drive}\\D1", 6, names_directory("{drive}\\D1"), environment=ON_SYSTEM),
+            "{drive}\\D1", 6, names_directory("{drive}\\D1")),
 ]
+# Every row runs on every disk, and one that sets no variable of its own runs
+# with COMSPEC naming the drive under test.
 for case in SYSTEM_ROOT_CASES:
     if case.drives == ("floppy",):
         case.drives = EVERY_DISK
+    case.environment = case.environment or ON_SYSTEM
 DOS_CASES += SYSTEM_ROOT_CASES
 
 # The root of the drive DOS started from keeps its files like COMSPEC's, even

@@ -26,6 +26,7 @@ from dataclasses import dataclass
 import pytest
 
 from cases import CASES, TREE
+from double_byte_cases import DOUBLE_BYTE_CASES, LONE_LEAD, shown, typed
 from emulator import (DRIVE_LETTERS, Row, Run, check_header, fill_drive, make_image,
                       parent_run, quote, row_params, session_faults)
 from harness import listing, make_tree, no_faults, split_entry
@@ -272,15 +273,16 @@ def boot_run(case):
     return add
 
 
-def dos2_run(case):
-    """The run of an MS-DOS 2.0 case under OTHERDOS.COM, on a fresh floppy."""
+def dos2_run(case, answer="FPD"):
+    """The run of an MS-DOS 2.0 case under OTHERDOS.COM ANSWER, on a fresh
+    floppy."""
     plain = sorted(split_entry(e)[0] for e in case.fixture)
-    run = Run(case.name, None, case.status, case.output,
+    tail = fill_drive(case.tail, "A")
+    run = Run(case.name, tail, case.status, case.output,
               left=plain if case.left is None else sorted(case.left))
     before, after = environment_lines(case.environment, "A")
     return floppy_run(run, case.fixture, cwd=case.cwd, before=before, after=after,
-                      command="C:\\OTHERDOS.COM > {output} FPD C:\\ZAPDIR.EXE "
-                      + fill_drive(case.tail, "A"))
+                      command="C:\\OTHERDOS.COM > {output} %s C:\\ZAPDIR.EXE %s" % (answer, tail))
 
 
 def raw_tail_run(length):
@@ -345,6 +347,39 @@ DOS2_CASES = [
 ]
 
 
+# A root directory that lists "." and ".." entries, as a damaged disk's does,
+# makes MS-DOS 2.0 answer a root's "." and ".." as a subdirectory's (FPR). The
+# text of a relative path cannot tell, and the answers count: a subdirectory
+# is cleared as usual, while the damaged root itself passes for a
+# subdirectory, as on MS-DOS 2.0 itself.
+DAMAGED_TREE = ["COMMAND.COM", "KEEP.TXT", "D1/", "D1/F.TXT"]
+DAMAGED_ROOT_CASES = [
+    DosCase("a damaged root's subdirectory", DAMAGED_TREE, "A:\\D1\\X", 3, [],
+            ["COMMAND.COM", "KEEP.TXT"], environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root's subdirectory by its current directory", DAMAGED_TREE, "X", 1, [],
+            ["COMMAND.COM", "KEEP.TXT", "D1/"], cwd="D1", environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root by its current directory passes for a subdirectory", DAMAGED_TREE,
+            "X", 1, [], ["D1/", "D1/F.TXT"], environment=DOS2_ON_SYSTEM),
+]
+
+
+def double_byte_run(case, kind):
+    """The run of a double-byte case under DBCSDOS.COM on a fresh disk of kind:
+    any lone lead byte that reaches DOS, and that the tail did not end with,
+    ends the run with LONE_LEAD_REACHED_DOS."""
+    letter = DRIVE_LETTERS[kind]
+    tail = fill_drive(case.tail, letter)
+    fixture = [typed(e) for e in case.fixture]
+    plain = [split_entry(e)[0] for e in fixture]
+    run = Run("%s (%s)" % (case.name, kind), tail, case.status, [],
+              left=sorted(plain if case.left is None else [typed(e) for e in case.left]))
+    run.output = b"".join(shown(fill_drive(line, letter)) + b"\r\n" for line in case.output)
+    check = "-" if tail.endswith(LONE_LEAD) else "L"
+    return lambda session: session.add_on(
+        kind, run, fixture, typed(case.cwd),
+        command="C:\\DBCSDOS.COM > {output} %s C:\\ZAPDIR.EXE %s" % (check, typed(tail)))
+
+
 def zapdir_rows():
     # DOS 1 has no services the program needs: it ends at once, silently.
     rows = [Row("DOS 1 ends at once",
@@ -385,6 +420,9 @@ def zapdir_rows():
                                   % answer))
              for name, answer, left in BOOT_ANSWERS]
     rows += [Row(case.name, dos2_run(case)) for case in DOS2_CASES]
+    rows += [Row(case.name, dos2_run(case, "FPR")) for case in DAMAGED_ROOT_CASES]
+    rows += [Row("double-byte DOS: %s (%s)" % (case.name, kind), double_byte_run(case, kind))
+             for case in DOUBLE_BYTE_CASES for kind in case.drives]
     return rows
 
 

@@ -19,7 +19,7 @@ USAGE = [
     "               4: failed to delete all files in directory.",
     "               6: error in supplied path.",
     "",
-    "Switches (/?) and options (-h, --version) touch no file; name -x as ./-x",
+    "Switches (/?) and options (-h, --version) touch no file; dir -x is ./-x/",
 ]
 VERSION = "Zapdir 1.0.0"
 
@@ -27,7 +27,8 @@ PATH_TOO_LONG = "Zapdir: supplied path '%s' is too long"
 PATH_NOT_VALID = "Zapdir: supplied path '%s' is not valid"
 PATH_NAMES_DIRECTORY = "Zapdir: supplied path '%s' names a directory; end it with a separator"
 PATH_NOT_CHECKED = "Zapdir: supplied path '%s' could not be checked"
-PATH_SPLIT = "Zapdir: supplied path '%s' was split at its blanks; quote it"
+PATH_FOLLOWED = ("Zapdir: supplied path '%s' is followed by other arguments; "
+                 "quote a path that holds blanks")
 FILE_NOT_DELETED = "Failed to delete file '%s'"
 DIRECTORY_NOT_REMOVED = "Failed to remove directory '%s'"
 
@@ -51,8 +52,8 @@ def not_checked(path):
     return [PATH_NOT_CHECKED % path]
 
 
-def split(path):
-    return [PATH_SPLIT % path]
+def followed(path):
+    return [PATH_FOLLOWED % path]
 
 
 def not_deleted(name):

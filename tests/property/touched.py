@@ -23,6 +23,7 @@ each time, and keep no example database (the profiles are in conftest.py);
 Usage: pytest touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
 """
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -34,7 +35,9 @@ from hypothesis import strategies as st
 
 import messages
 
-LONGEST = 127
+# The longest path Zapdir takes, as its own header defines it.
+with open(os.path.join(os.path.dirname(__file__), "..", "..", "zapdir", "path_limits.h")) as header:
+    LONGEST = int(re.search(r"longest_path_units = (\d+);", header.read()).group(1))
 
 
 TOO_LONG = messages.PATH_TOO_LONG + "\n"

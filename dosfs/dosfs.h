@@ -27,8 +27,8 @@ int current_drive();
 
 // 47h: the current directory of drive (1 meaning A), without drive and
 // without leading separator, empty at the root, in an answer area of
-// directory_answer_size bytes, which it always fits. A host shows each byte
-// of the name from 0 to 31, and 127, as '?'.
+// directory_answer_size bytes, which it always fits. The name is the
+// system's own, whatever bytes it holds: the program shows it.
 bool current_directory(int drive, char* answer);
 
 // 2Fh and 1Ah: the process's disk transfer area, which find calls fill.

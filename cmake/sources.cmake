@@ -32,6 +32,7 @@ set(DOSFS_POSIX_SOURCES
     ${DOSFS_HOST_SOURCES})
 set(DOSFS_WIN32_SOURCES
     dosfs/win32/dosfs.cpp
+    dosfs/win32/exact_path.cpp
     dosfs/win32/utf8.cpp
     ${DOSFS_HOST_SOURCES})
 set(DOSFS_DOS_SOURCES

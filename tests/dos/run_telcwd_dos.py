@@ -12,8 +12,8 @@ Usage: pytest run_telcwd_dos.py [--dos-exe=TELCWD.EXE --dos-map=TELCWD.map] [-k 
 """
 import pytest
 
+from emulator import Row, Run, check_header, parent_run, quote, row_params
 from harness import no_faults
-from run_dos import Row, Run, check_header, parent_run, quote, row_params
 from telcwd_cases import TELCWD_CASES
 
 # The program that the fixtures of tests/conftest.py give this suite.

@@ -226,24 +226,24 @@ CASES += [
 # a wildcard or a name that is nothing is ignored as before.
 SUBTREE = ["A.TXT", "D1/", "D1/B.TXT", "D1/SUB/", "D1/SUB/S.TXT"]
 CASES += [
-    Case("a directory's own name", SUBTREE, ["D1"], 6, names_directory("D1")),
-    Case("a subdirectory's name", SUBTREE, ["D1\\SUB"], 6, names_directory("D1\\SUB")),
-    Case("a subdirectory's name after a slash", SUBTREE, ["D1/SUB"], 6,
-         names_directory("D1/SUB")),
-    Case("a subdirectory's name by an absolute path", SUBTREE, ["{root}\\D1\\SUB"], 6,
-         names_directory("{root}\\D1\\SUB")),
-    Case("a drive and a directory's name", SUBTREE, ["{drive}D1"], 6,
-         names_directory("{drive}D1")),
-    Case("a drive and a subdirectory's name from its parent", SUBTREE, ["{drive}SUB"], 6,
-         names_directory("{drive}SUB"), cwd="D1"),
-    Case(". at the root", SUBTREE, ["."], 6, names_directory(".")),
-    Case(".. at the root", SUBTREE, [".."], 6, names_directory("..")),
-    Case(". one level down", SUBTREE, ["."], 6, names_directory("."), cwd="D1"),
-    Case(".. one level down", SUBTREE, [".."], 6, names_directory(".."), cwd="D1"),
-    Case(". after a directory", SUBTREE, ["D1\\."], 6, names_directory("D1\\.")),
-    Case(".. after a directory", SUBTREE, ["D1\\SUB\\.."], 6,
-         names_directory("D1\\SUB\\..")),
-    Case("a drive and .", SUBTREE, ["{drive}."], 6, names_directory("{drive}."), cwd="D1"),
+    Case(name, SUBTREE, [path], 6, names_directory(path), cwd=cwd)
+    for name, path, cwd in [
+        ("a directory's own name", "D1", ""),
+        ("a subdirectory's name", "D1\\SUB", ""),
+        ("a subdirectory's name after a slash", "D1/SUB", ""),
+        ("a subdirectory's name by an absolute path", "{root}\\D1\\SUB", ""),
+        ("a drive and a directory's name", "{drive}D1", ""),
+        ("a drive and a subdirectory's name from its parent", "{drive}SUB", "D1"),
+        (". at the root", ".", ""),
+        (".. at the root", "..", ""),
+        (". one level down", ".", "D1"),
+        (".. one level down", "..", "D1"),
+        (". after a directory", "D1\\.", ""),
+        (".. after a directory", "D1\\SUB\\..", ""),
+        ("a drive and .", "{drive}.", "D1"),
+    ]
+]
+CASES += [
     Case("a file's own name is still ignored", SUBTREE, ["D1\\B.TXT"], 2,
          not_removed("D1"), ["A.TXT", "D1/", "D1/SUB/", "D1/SUB/S.TXT"]),
     Case("a wildcard that matches a directory names none", ["D1/", "D1/B.TXT", "D1/SUB/"],

@@ -4,8 +4,9 @@ A session is one run of the emulator: a known probe program first, so that a
 broken emulator never looks like a pass, then each row's runs, in order. C:
 holds the program under test, the probe, the test's own .COM programs (the
 tail recorder, the parent that shares its open file with the child, the one
-that hands over a raw command tail, the one that answers as MS-DOS 2.0 does)
-and the batch file, which appends each run's errorlevel to a status file and
+that hands over a raw command tail, the one that answers as MS-DOS 2.0 does,
+the one that answers as a Japanese DOS does, and the benchmark's call
+counter) and the batch file, which appends each run's errorlevel to a status file and
 ends it with a marker line. A run's disk is mounted alone: a FAT12 floppy
 image as A: or a FAT16 hard-disk image as E:, both read back with mtools
 afterwards, a host folder as D:, or one mounted as a CD-ROM as X:. A run's
@@ -29,6 +30,8 @@ from harness import (find_tool, listing, make_tree, outcome_faults, printed, req
                      split_entry)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The benchmark's call counter, which the DOS suites count a child's calls with.
+COUNT_SOURCE = os.path.join(HERE, "..", "..", "bench", "count.S")
 TOOLS = {"dosbox": "dosbox", "mkfs.fat": "dosfstools", "mcopy": "mtools", "mmd": "mtools",
          "mattrib": "mtools", "mdir": "mtools", "timeout": "coreutils", "as": "binutils",
          "ld": "binutils"}
@@ -143,9 +146,10 @@ def image_listing(path):
 class Run:
     """One program run of the session and what it should leave. An output of
     None is not checked; seen is the command tail that TAIL.COM must record
-    from the same batch line."""
+    from the same batch line; check, when given, takes the folder C:\\OUT
+    and returns the faults of what the run's batch line wrote there."""
 
-    def __init__(self, name, tail, status, output, disk=None, left=None, seen=None):
+    def __init__(self, name, tail, status, output, disk=None, left=None, seen=None, check=None):
         self.name = name
         self.tail = tail
         self.status = status
@@ -153,6 +157,7 @@ class Run:
         self.disk = disk
         self.left = left
         self.seen = seen
+        self.check = check
 
 
 def status_lines(tag):
@@ -199,6 +204,8 @@ def start_session(base, exe, dos_name):
     assemble("parent.S", os.path.join(c_drive, "PARENT.COM"))
     assemble("raw_tail.S", os.path.join(c_drive, "RAWTAIL.COM"))
     assemble("other_dos.S", os.path.join(c_drive, "OTHERDOS.COM"))
+    assemble("double_byte.S", os.path.join(c_drive, "DBCSDOS.COM"))
+    assemble(COUNT_SOURCE, os.path.join(c_drive, "COUNT.COM"))
     probe = Run("harness probe", None, PROBE_STATUS, [])
     probe.output = PROBE_OUTPUT
     return c_drive, probe, ["C:\\PROBE.COM > C:\\OUT\\R000.TXT"] + status_lines("R000")
@@ -356,6 +363,8 @@ def judge_session(c_drive, runs):
             expected = bytes([len(run.seen)]) + run.seen.encode() + b"\r"
             if record[:len(expected)] != expected:
                 errors.append("tail recorded %r, expected %r" % (record, expected))
+        if run.check is not None:
+            errors += run.check(out)
         if index == 0 and errors:
             fail_setup("the harness probe did not run as expected: " + "; ".join(errors))
         faults.append(["%s [%s]: %s" % (run.name, run.tail, "; ".join(errors))] if errors else [])

@@ -26,6 +26,7 @@ from dataclasses import dataclass
 import pytest
 
 from cases import CASES, TREE
+from double_byte_cases import DOUBLE_BYTE_CASES, LONE_LEAD, shown, typed
 from emulator import (DRIVE_LETTERS, Row, Run, check_header, fill_drive, make_image,
                       parent_run, quote, row_params, session_faults)
 from harness import listing, make_tree, no_faults, split_entry
@@ -145,26 +146,23 @@ DOSBOX_COMSPEC = "Z:\\COMMAND.COM"
 SYSTEM_TREE = ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT", "D1/D2/"]
 ON_SYSTEM = (("COMSPEC", "{drive}\\COMMAND.COM"),)
 SYSTEM_ROOT_CASES = [
-    DosCase("the system's root by a leading separator", SYSTEM_TREE, "\\X", 1, [],
-            environment=ON_SYSTEM),
+    DosCase("the system's root by a leading separator", SYSTEM_TREE, "\\X", 1, []),
     DosCase("the system's root by a leading separator from a subdirectory", SYSTEM_TREE,
-            "\\X", 1, [], cwd="D1", environment=ON_SYSTEM),
+            "\\X", 1, [], cwd="D1"),
     DosCase("the system's root by drive and separator", SYSTEM_TREE, "{drive}\\X", 2,
-            not_removed("{drive}"), environment=ON_SYSTEM),
+            not_removed("{drive}")),
     DosCase("the system's root by drive and separator from a subdirectory", SYSTEM_TREE,
-            "{drive}\\X", 2, not_removed("{drive}"), cwd="D1",
-            environment=ON_SYSTEM),
-    DosCase("the system's root by its drive alone", SYSTEM_TREE, "{drive}X", 1, [],
-            environment=ON_SYSTEM),
-    DosCase("the system's root by a bare name", SYSTEM_TREE, "X", 1, [], environment=ON_SYSTEM),
+            "{drive}\\X", 2, not_removed("{drive}"), cwd="D1"),
+    DosCase("the system's root by its drive alone", SYSTEM_TREE, "{drive}X", 1, []),
+    DosCase("the system's root by a bare name", SYSTEM_TREE, "X", 1, []),
     DosCase("the system's root by a parent from a first-level directory", SYSTEM_TREE,
-            "..\\X", 2, not_removed(".."), cwd="D1", environment=ON_SYSTEM),
+            "..\\X", 2, not_removed(".."), cwd="D1"),
     DosCase("the system's root by a directory and its parent", SYSTEM_TREE, "D1\\..\\X", 2,
-            not_removed("D1\\.."), environment=ON_SYSTEM),
+            not_removed("D1\\..")),
     DosCase("the system's root by a lower-case drive", SYSTEM_TREE, "{ldrive}\\X", 2,
-            not_removed("{ldrive}"), environment=ON_SYSTEM),
+            not_removed("{ldrive}")),
     DosCase("the system's root from another drive", SYSTEM_TREE, "{drive}\\X", 2,
-            not_removed("{drive}"), environment=ON_SYSTEM, current="C"),
+            not_removed("{drive}"), current="C"),
     DosCase("COMSPEC with a lower-case drive", SYSTEM_TREE, "{drive}\\X", 2,
             not_removed("{drive}"),
             environment=(("COMSPEC", "{ldrive}\\COMMAND.COM"),), current="C"),
@@ -181,26 +179,25 @@ SYSTEM_ROOT_CASES = [
             1, [], ["D1/", "D1/B.TXT", "D1/D2/"], environment=(("COMSPEC", "C:\\COMMAND.COM"),)),
     # Directories of the system's drive are cleared as usual.
     DosCase("a directory of the system's drive", SYSTEM_TREE, "{drive}\\D1\\X", 2,
-            not_removed("{drive}\\D1"),
-            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
+            not_removed("{drive}\\D1"), ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"]),
     DosCase("a directory of the system's drive, then the climb", SYSTEM_TREE,
-            "D1\\D2\\X", 3, [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT"],
-            environment=ON_SYSTEM),
+            "D1\\D2\\X", 3, [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/B.TXT"]),
     DosCase("a directory of the system's drive by its current directory", SYSTEM_TREE, "X", 1,
-            [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], cwd="D1",
-            environment=ON_SYSTEM),
+            [], ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], cwd="D1"),
     DosCase("a directory of the system's drive through a parent", SYSTEM_TREE,
             "D1\\D2\\..\\X", 2, not_removed("D1\\D2\\.."),
-            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
+            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"]),
     DosCase("a directory of the system's drive after a doubled separator", SYSTEM_TREE,
-            "D1\\\\X", 2, not_removed("D1"),
-            ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"], environment=ON_SYSTEM),
+            "D1\\\\X", 2, not_removed("D1"), ["AUTOEXEC.BAT", "COMMAND.COM", "D1/", "D1/D2/"]),
     DosCase("a directory in the system's root is still a directory", SYSTEM_TREE,
-            "{drive}\\D1", 6, names_directory("{drive}\\D1"), environment=ON_SYSTEM),
+            "{drive}\\D1", 6, names_directory("{drive}\\D1")),
 ]
+# Every row runs on every disk, and one that sets no variable of its own runs
+# with COMSPEC naming the drive under test.
 for case in SYSTEM_ROOT_CASES:
     if case.drives == ("floppy",):
         case.drives = EVERY_DISK
+    case.environment = case.environment or ON_SYSTEM
 DOS_CASES += SYSTEM_ROOT_CASES
 
 # The root of the drive DOS started from keeps its files like COMSPEC's, even
@@ -276,15 +273,16 @@ def boot_run(case):
     return add
 
 
-def dos2_run(case):
-    """The run of an MS-DOS 2.0 case under OTHERDOS.COM, on a fresh floppy."""
+def dos2_run(case, answer="FPD"):
+    """The run of an MS-DOS 2.0 case under OTHERDOS.COM ANSWER, on a fresh
+    floppy."""
     plain = sorted(split_entry(e)[0] for e in case.fixture)
-    run = Run(case.name, None, case.status, case.output,
+    tail = fill_drive(case.tail, "A")
+    run = Run(case.name, tail, case.status, case.output,
               left=plain if case.left is None else sorted(case.left))
     before, after = environment_lines(case.environment, "A")
     return floppy_run(run, case.fixture, cwd=case.cwd, before=before, after=after,
-                      command="C:\\OTHERDOS.COM > {output} FPD C:\\ZAPDIR.EXE "
-                      + fill_drive(case.tail, "A"))
+                      command="C:\\OTHERDOS.COM > {output} %s C:\\ZAPDIR.EXE %s" % (answer, tail))
 
 
 def raw_tail_run(length):
@@ -349,6 +347,39 @@ DOS2_CASES = [
 ]
 
 
+# A root directory that lists "." and ".." entries, as a damaged disk's does,
+# makes MS-DOS 2.0 answer a root's "." and ".." as a subdirectory's (FPR). The
+# text of a relative path cannot tell, and the answers count: a subdirectory
+# is cleared as usual, while the damaged root itself passes for a
+# subdirectory, as on MS-DOS 2.0 itself.
+DAMAGED_TREE = ["COMMAND.COM", "KEEP.TXT", "D1/", "D1/F.TXT"]
+DAMAGED_ROOT_CASES = [
+    DosCase("a damaged root's subdirectory", DAMAGED_TREE, "A:\\D1\\X", 3, [],
+            ["COMMAND.COM", "KEEP.TXT"], environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root's subdirectory by its current directory", DAMAGED_TREE, "X", 1, [],
+            ["COMMAND.COM", "KEEP.TXT", "D1/"], cwd="D1", environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root by its current directory passes for a subdirectory", DAMAGED_TREE,
+            "X", 1, [], ["D1/", "D1/F.TXT"], environment=DOS2_ON_SYSTEM),
+]
+
+
+def double_byte_run(case, kind):
+    """The run of a double-byte case under DBCSDOS.COM on a fresh disk of kind:
+    any lone lead byte that reaches DOS, and that the tail did not end with,
+    ends the run with LONE_LEAD_REACHED_DOS."""
+    letter = DRIVE_LETTERS[kind]
+    tail = fill_drive(case.tail, letter)
+    fixture = [typed(e) for e in case.fixture]
+    plain = [split_entry(e)[0] for e in fixture]
+    run = Run("%s (%s)" % (case.name, kind), tail, case.status, [],
+              left=sorted(plain if case.left is None else [typed(e) for e in case.left]))
+    run.output = b"".join(shown(fill_drive(line, letter)) + b"\r\n" for line in case.output)
+    check = "-" if tail.endswith(LONE_LEAD) else "L"
+    return lambda session: session.add_on(
+        kind, run, fixture, typed(case.cwd),
+        command="C:\\DBCSDOS.COM > {output} %s C:\\ZAPDIR.EXE %s" % (check, typed(tail)))
+
+
 def zapdir_rows():
     # DOS 1 has no services the program needs: it ends at once, silently.
     rows = [Row("DOS 1 ends at once",
@@ -389,6 +420,9 @@ def zapdir_rows():
                                   % answer))
              for name, answer, left in BOOT_ANSWERS]
     rows += [Row(case.name, dos2_run(case)) for case in DOS2_CASES]
+    rows += [Row(case.name, dos2_run(case, "FPR")) for case in DAMAGED_ROOT_CASES]
+    rows += [Row("double-byte DOS: %s (%s)" % (case.name, kind), double_byte_run(case, kind))
+             for case in DOUBLE_BYTE_CASES for kind in case.drives]
     return rows
 
 

@@ -20,7 +20,7 @@ argument that still fail, and is printed with a blob that replays it
 each time, and keep no example database (the profiles are in conftest.py);
 --hypothesis-profile=random draws others, --hypothesis-seed=N repeats a draw.
 
-Usage: pytest touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
+Usage: pytest run_touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
 """
 import os
 import re

@@ -11,7 +11,7 @@ here. An example in neither, or an entry of either whose example is gone, fails,
 example is shown unchecked. The demonstration runs every command it prints with sh; its
 statuses and what it leaves are checked too.
 
-Usage: pytest examples.py [--zapdir=ZAPDIR --telcwd=TELCWD] [-k set_e: the set -e rows]
+Usage: pytest run_examples.py [--zapdir=ZAPDIR --telcwd=TELCWD] [-k set_e: the set -e rows]
 """
 import os
 import re
@@ -127,7 +127,7 @@ NOT_RUNNABLE = {
     "needs root, to install the Debian packages that the tests need": [
         "tests/run_all.sh\n",
     ],
-    "builds the packages; tests/package/check_packages.py builds, installs and unpacks them": [
+    "builds the packages; tests/package/run_packages.py builds, installs and unpacks them": [
         "cmake --workflow --preset package\n",
         "tar -xzf zapdir-telcwd-1.0.0-linux-x86_64.tar.gz\n",
         'export PATH="$PWD/zapdir-telcwd-1.0.0-linux-x86_64/bin:$PATH"\n',
@@ -142,7 +142,7 @@ NOT_RUNNABLE = {
         "man zapdir\n",
         "man telcwd\n",
     ],
-    "names the system's root, which only tests/host/hostile.py's scratch root stands for": [
+    "names the system's root, which only tests/host/run_hostile.py's scratch root stands for": [
         "zapdir '\\x'\n",
     ],
     "one step of a fixture, which the native table's rows about it make": [

@@ -22,7 +22,7 @@ from collections import namedtuple
 import pytest
 
 from harness import ROOT, listing, make_tree, read_lines
-from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_NAMES_DIRECTORY, PATH_SPLIT
+from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_FOLLOWED, PATH_NAMES_DIRECTORY
 
 DOCUMENTS = ("README.md", "man/zapdir.1.in", "man/telcwd.1.in", "docs/host.md", "docs/dos.md",
              "docs/windows.md")
@@ -114,7 +114,7 @@ printf '%s\\n' "${where#Telcwd: }"
     ],
     "zapdir My Build/obj/\n": [
         Row("a path split at its blank is refused", MY_BUILD, 6,
-            PATH_SPLIT % "My Build/obj/" + "\n", "", MY_BUILD),
+            PATH_FOLLOWED % "My" + "\n", "", MY_BUILD),
     ],
 }
 NOT_RUNNABLE = {

@@ -67,6 +67,7 @@ DEB_FILES = {
     "usr/share/doc/zapdir-telcwd/changelog.gz": 0o644,
     "usr/share/doc/zapdir-telcwd/copyright": 0o644,
     "usr/share/man/man1/telcwd.1.gz": 0o644, "usr/share/man/man1/zapdir.1.gz": 0o644,
+    "usr/share/lintian/overrides/zapdir-telcwd": 0o644,
 }
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]

@@ -23,6 +23,7 @@ each time, and keep no example database (the profiles are in conftest.py);
 Usage: pytest run_touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
 """
 import os
+import re
 import stat
 import subprocess
 import tempfile
@@ -31,9 +32,11 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import messages
-from harness import printed, remove_tree
+from harness import ROOT, printed, remove_tree
 
-LONGEST = 127
+# The longest path Zapdir takes, as its own header defines it.
+with open(os.path.join(ROOT, "zapdir", "path_limits.h")) as header:
+    LONGEST = int(re.search(r"longest_path_units = (\d+);", header.read()).group(1))
 
 
 def identity(status):

@@ -7,7 +7,7 @@
 #include "exit_status.h"
 #include "file_search.h"
 #include "message.h"
-#include "path_parts.h"
+#include "path.h"
 
 #include <stdint.h>
 #include <string.h>

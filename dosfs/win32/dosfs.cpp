@@ -14,6 +14,7 @@
 // would strip a trailing dot or blank (and so name another directory or
 // file), take NUL or CON.TXT for a device, and stop at MAX_PATH.
 #include "dosfs.h"
+#include "path.h"
 #include "utf8.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -41,11 +42,6 @@ bool to_wide(const char* text, wchar_t* out)
 bool to_utf8(const wchar_t* text, char* out, size_t size)
 {
     return utf16_to_utf8(reinterpret_cast<const char16_t*>(text), out, size);
-}
-
-bool is_separator(wchar_t c)
-{
-    return c == L'\\' || c == L'/';
 }
 
 // The drive of a path that begins "X:\", 0 meaning A, or -1 for any other

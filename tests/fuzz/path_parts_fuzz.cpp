@@ -3,7 +3,7 @@
 // sizes that Zapdir gives them, and checks what the walk removes.
 #include "directory_walk.h"
 #include "dosfs.h"
-#include "path_parts.h"
+#include "path.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -17,6 +17,13 @@ inline constexpr int directory_answer_size = 3 * 32767 + 1;
 inline constexpr int bytes_per_unit = 3;
 inline constexpr bool names_hold_blanks = true;
 
+// The character of a path after the one at c: UTF-8 never holds a
+// separator's code inside a character, so each byte is read as one.
+constexpr const char* after_character(const char* c)
+{
+    return c + 1;
+}
+
 // A search keeps its find handle (nullptr once the search has ended), the
 // attributes it was asked for and whether a deletion of one of its entries
 // was seen to be true; the found name is stored as UTF-8. The handle is a

@@ -2,7 +2,6 @@
 // command tail split into the argument vector, which the start-up code then
 // passes to main, as a program may not call main itself.
 #include "command_line.h"
-#include "path_text.h"
 
 #include <stddef.h>
 
@@ -22,11 +21,9 @@ const char* const command_tail = reinterpret_cast<const char*>(0x80);
 
 } // namespace
 
-// Returns argc in EAX, where -mregparm=3 has main take it. The tail holds
-// paths, whose double-byte characters the split reads as DOS does.
+// Returns argc in EAX, where -mregparm=3 has main take it.
 extern "C" int start_program()
 {
-    dosfs::load_lead_bytes();
     command_line::split(command_tail + 1, static_cast<unsigned char>(command_tail[0]), program_name,
                         program_arguments);
     return program_arguments.count;

@@ -85,26 +85,6 @@ bool current_directory(int drive, char* answer)
     return !failed;
 }
 
-// AX = 6300h, DS:SI = the lead-byte ranges, preset to an empty list for a
-// DOS without the call, which leaves them. Returns DS:SI = the ranges, pairs
-// of a first and a last byte ended by a 0, in a segment of DOS's own; DS is
-// restored at once, as the compiled code relies on it, and AL may change.
-void load_lead_bytes()
-{
-    static const unsigned char no_ranges = 0;
-    uint16_t ax;
-    uint16_t segment;
-    uint16_t offset = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&no_ranges));
-    asm volatile("pushw %%ds\n\t"
-                 "movw $0x6300, %%ax\n\t"
-                 "int $0x21\n\t"
-                 "mov %%ds, %%cx\n\t"
-                 "popw %%ds"
-                 : "=a"(ax), "=c"(segment), "+S"(offset));
-    for (unsigned char first; (first = far_byte(segment, offset)) != 0; offset += 2)
-        mark_lead_bytes(first, far_byte(segment, offset + 1));
-}
-
 // AH = 2Fh. Returns ES:BX = transfer area. ES is the compiler's own
 // segment register for string instructions, so it is restored at once.
 TransferArea transfer_area()
@@ -222,7 +202,7 @@ bool in_system_root(const char* pattern)
             return true;
     }
     int16_t end = directory_part_length(probe);
-    if (names_root(probe, end))
+    if (names_root(pattern, end))
         return true;
     probe[end] = '.';
     probe[end + 1] = '.';

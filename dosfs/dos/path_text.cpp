@@ -3,24 +3,13 @@
 #include "dosfs.h"
 #include "path.h"
 
-namespace dosfs {
-namespace {
-
-// One flag a byte, so that any number of ranges fits; uninitialised data,
-// which the start-up code clears.
 bool lead_bytes[256];
 
-} // namespace
+namespace dosfs {
 
 bool is_lead_byte(char c)
 {
     return lead_bytes[static_cast<unsigned char>(c)];
-}
-
-void mark_lead_bytes(unsigned char first, unsigned char last)
-{
-    for (int byte = first; byte <= last; ++byte)
-        lead_bytes[byte] = true;
 }
 
 // Every scan of a path takes its steps here, so that the rule is one call;
@@ -32,16 +21,17 @@ void mark_lead_bytes(unsigned char first, unsigned char last)
     return c + 1;
 }
 
+// Read a byte at a time from after the drive, as a dot or a separator is
+// never a byte of a double-byte character: the part names the root when the
+// first other byte lies past it.
 bool names_root(const char* path, int16_t p)
 {
-    int16_t i = path[1] == ':' ? 2 : 0;
-    if (i >= p || !is_separator(path[i]))
+    const char* c = path + (path[1] == ':' ? 2 : 0);
+    if (!is_separator(*c))
         return false;
-    while (++i < p) {
-        if (path[i] != '.' && !is_separator(path[i]))
-            return false;
-    }
-    return true;
+    while (*c == '.' || is_separator(*c))
+        ++c;
+    return c - path >= p;
 }
 
 // DOS 2.0 fails every call on a path with a doubled separator, and FreeDOS

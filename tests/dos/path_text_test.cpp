@@ -1,9 +1,9 @@
 // The DOS services' reading of a path's text, and every scan that the
-// programs make of a path through it, on the host: under a Japanese DOS's
-// code page 932, whose lead bytes (81h-9Fh, E0h-FCh) are marked as the DOS
-// start-up code marks what 6300h answers. Each test runs with the table
-// loaded; with no lead bytes every scan is the host's, which the other unit
-// tests and the emulator runs cover.
+// programs make of a path through it, on the host under a Japanese DOS's code
+// page 932: its lead bytes (81h-9Fh, E0h-FCh) are marked in the table where
+// the DOS start-up code marks what 6300h answers. Each test runs with the
+// table loaded; with no lead bytes every scan is the host's, which the other
+// unit tests and the emulator runs cover.
 #include "command_line.h"
 #include "directory_walk.h"
 #include "dosfs.h"
@@ -69,8 +69,8 @@ class CodePage932 : public testing::Test {
   protected:
     void SetUp() override
     {
-        dosfs::mark_lead_bytes(0x81, 0x9f);
-        dosfs::mark_lead_bytes(0xe0, 0xfc);
+        for (int byte = 0x81; byte <= 0xfc; ++byte)
+            lead_bytes[byte] = byte <= 0x9f || byte >= 0xe0;
         removals.clear();
         refused_removal.clear();
     }

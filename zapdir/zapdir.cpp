@@ -136,7 +136,7 @@ int main(int argc, char** argv)
 {
     Request asked = argc < 2 ? usage_asked : request(argv[1]);
     if (asked == version_asked) {
-        print_message("Zapdir " PROJECT_VERSION "\n", "");
+        print_message("Zapdir " ZAPDIR_VERSION "\n", "");
         return usage_shown;
     }
     if (asked == usage_asked) {

@@ -84,6 +84,8 @@ install(FILES ${CMAKE_BINARY_DIR}/man/zapdir.1.gz ${CMAKE_BINARY_DIR}/man/telcwd
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
 install(FILES README.md ${ZAPDIR_PACKAGE_OUTPUT_DIR}/changelog.gz ${ZAPDIR_PACKAGE_OUTPUT_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+install(FILES packaging/debian/lintian-overrides DESTINATION share/lintian/overrides
+        RENAME ${ZAPDIR_PACKAGE_NAME} COMPONENT programs)
 # The Debian package carries the licence in its copyright file, as Debian
 # asks, so LICENSE is a component of its own that the package leaves out.
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)
@@ -129,7 +131,8 @@ if(ZAPDIR_DPKG AND ZAPDIR_DPKG_DEB AND CMAKE_OBJDUMP AND Python3_FOUND)
             file:${doc}/README.md=${CMAKE_SOURCE_DIR}/README.md
             file:${doc}/changelog.gz=${ZAPDIR_PACKAGE_OUTPUT_DIR}/changelog.gz
             file:${doc}/copyright=${ZAPDIR_PACKAGE_OUTPUT_DIR}/copyright
-    DEPENDS zapdir telcwd ${documents} ${ZAPDIR_PACKAGE_OUTPUT_DIR}/control
+            file:usr/share/lintian/overrides/${ZAPDIR_PACKAGE_NAME}=${packaging}/debian/lintian-overrides
+    DEPENDS zapdir telcwd ${documents} ${packaging}/debian/lintian-overrides ${ZAPDIR_PACKAGE_OUTPUT_DIR}/control
             ${ZAPDIR_PACKAGE_EPOCH_FILE} ${packaging}/make_deb.py ${packaging}/make_tar.py
     COMMENT "Writing the Debian package ${ZAPDIR_PACKAGE_NAME}_${PROJECT_VERSION}_${ZAPDIR_DEBIAN_ARCHITECTURE}.deb"
     VERBATIM)

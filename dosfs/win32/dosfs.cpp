@@ -14,6 +14,7 @@
 // would strip a trailing dot or blank (and so name another directory or
 // file), take NUL or CON.TXT for a device, and stop at MAX_PATH.
 #include "dosfs.h"
+#include "exact_path.h"
 #include "utf8.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -26,36 +27,21 @@
 namespace dosfs {
 namespace {
 
-// The longest path Windows has, in UTF-16 units with its NUL: the size of
-// every path buffer here, each one a local of the service that uses it.
-constexpr DWORD longest_path = 32768;
+// Every path buffer here holds the longest path Windows has, each one a
+// local of the service that uses it.
+using HostPath = wchar_t[longest_host_path];
 
 // Windows' wchar_t is the codec's char16_t in all but name.
 static_assert(sizeof(wchar_t) == sizeof(char16_t));
 
-bool to_wide(const char* text, wchar_t* out)
+bool to_wide(const char* text, HostPath& out)
 {
-    return utf8_to_utf16(text, reinterpret_cast<char16_t*>(out), longest_path);
+    return utf8_to_utf16(text, reinterpret_cast<char16_t*>(out), longest_host_path);
 }
 
 bool to_utf8(const wchar_t* text, char* out, size_t size)
 {
     return utf16_to_utf8(reinterpret_cast<const char16_t*>(text), out, size);
-}
-
-bool is_separator(wchar_t c)
-{
-    return c == L'\\' || c == L'/';
-}
-
-// The drive of a path that begins "X:\", 0 meaning A, or -1 for any other
-// form (a UNC path, a device path).
-int drive_of(const wchar_t* path)
-{
-    wchar_t letter = path[0] >= L'a' && path[0] <= L'z' ? path[0] - L'a' + L'A' : path[0];
-    if (letter < L'A' || letter > L'Z' || path[1] != L':' || path[2] != L'\\')
-        return -1;
-    return letter - L'A';
 }
 
 // A name holding a separator is never returned (Wine shows host names that
@@ -112,139 +98,30 @@ bool names_no_directory()
            error == ERROR_FILENAME_EXCED_RANGE;
 }
 
-bool append(wchar_t* path, size_t& n, const wchar_t* text, size_t count)
-{
-    if (n + count >= longest_path) {
-        SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return false;
-    }
-    for (size_t i = 0; i < count; ++i)
-        path[n++] = text[i];
-    path[n] = 0;
-    return true;
-}
-
-// The index just past the count-th component of path after start, each
-// component's leading separators skipped.
-size_t past_components(const wchar_t* path, size_t start, int count)
-{
-    size_t i = start;
-    for (; count > 0; --count) {
-        while (is_separator(path[i]))
-            ++i;
-        while (path[i] != 0 && !is_separator(path[i]))
-            ++i;
-    }
-    return i;
-}
-
-bool is_unc_device(const wchar_t* path)
-{
-    return path[4] == L'U' && path[5] == L'N' && path[6] == L'C' && is_separator(path[7]);
-}
-
-// How much of a typed path says where it begins: a share ("\\server\share"),
-// a device path's prefix and volume ("\\?\C:", "\\.\C:",
-// "\\?\UNC\server\share"), a drive's root ("C:\"), a drive's current
-// directory ("C:"), the current drive's root ("\"), or nothing, for the
-// current directory.
-size_t start_length(const wchar_t* path)
-{
-    if (is_separator(path[0]) && is_separator(path[1])) {
-        if ((path[2] == L'?' || path[2] == L'.') && is_separator(path[3]))
-            return past_components(path, 4, is_unc_device(path) ? 3 : 1);
-        return past_components(path, 2, 2);
-    }
-    if (path[0] != 0 && path[1] == L':')
-        return is_separator(path[2]) ? 3 : 2;
-    return is_separator(path[0]) ? 1 : 0;
-}
-
 // Writes to device the "\\?\" path of path and returns the length of its
 // root (which ends in '\'), or 0 when it has none. Only the start of path is
-// resolved by Win32's rules; each component after it is taken as typed, "."
-// and ".." by their text and never above the root, as Win32 would drop a
-// trailing blank or dot from a component and so name another directory than
-// the one typed ("D \" and "D.\" both become "D"). A "\\.\" path becomes a
-// "\\?\" one, since Win32 reads the rest of a "\\.\" path by the same rules.
-// On failure the last error says why: a path past the longest one the system
-// takes fails as the system would.
-size_t exact_path(const wchar_t* path, wchar_t* device)
+// resolved by Win32's rules; the rest is taken as typed. On failure the last
+// error says why: a path past the longest one the system takes fails as the
+// system would.
+size_t device_path(const wchar_t* path, HostPath& device)
 {
-    size_t typed = start_length(path);
-    if (typed + 2 > longest_path) {
+    HostPath start;
+    if (!resolution_start(path, start)) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return 0;
     }
-    wchar_t* start = device;
-    for (size_t i = 0; i < typed; ++i)
-        start[i] = path[i];
-    size_t s = typed;
-    if (typed == 0 || (typed == 2 && path[1] == L':'))
-        start[s++] = L'.';
-    else if (!is_separator(start[s - 1]))
-        start[s++] = L'\\';
-    start[s] = 0;
     // Wine answers junk for another drive's current directory when given
     // room for 32,768 characters.
-    wchar_t resolved[longest_path];
-    DWORD length = GetFullPathNameW(start, longest_path - 1, resolved, nullptr);
+    HostPath resolved;
+    DWORD length = GetFullPathNameW(start, longest_host_path - 1, resolved, nullptr);
     if (length == 0)
         return 0;
-    if (length >= longest_path - 1) {
+    size_t root = length < longest_host_path - 1
+                      ? exact_path(resolved, path + start_length(path), device)
+                      : 0;
+    if (root == 0)
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
-        return 0;
-    }
-    const wchar_t* prefix = L"\\\\?\\";
-    const wchar_t* rest = resolved;
-    if (resolved[0] == L'\\' && resolved[1] == L'\\') {
-        if ((resolved[2] == L'?' || resolved[2] == L'.') && resolved[3] == L'\\') {
-            rest = resolved + 4;
-        } else {
-            prefix = L"\\\\?\\UNC\\";
-            rest = resolved + 2;
-        }
-    }
-    size_t n = 0;
-    if (!append(device, n, prefix, wcslen(prefix)) || !append(device, n, rest, wcslen(rest)))
-        return 0;
-    size_t root = past_components(device, 4, is_unc_device(device) ? 3 : 1);
-    if (root == n && !append(device, n, L"\\", 1))
-        return 0;
-    ++root;
-    while (n > root && device[n - 1] == L'\\')
-        device[--n] = 0;
-    for (const wchar_t* c = path + typed; *c != 0;) {
-        while (is_separator(*c))
-            ++c;
-        size_t count = 0;
-        while (c[count] != 0 && !is_separator(c[count]))
-            ++count;
-        if (count == 2 && c[0] == L'.' && c[1] == L'.') {
-            while (n > root && device[n - 1] != L'\\')
-                --n;
-            if (n > root)
-                --n;
-            device[n] = 0;
-        } else if (count > 1 || (count == 1 && c[0] != L'.')) {
-            if ((device[n - 1] != L'\\' && !append(device, n, L"\\", 1)) ||
-                !append(device, n, c, count))
-                return 0;
-        }
-        c += count;
-    }
     return root;
-}
-
-// The index of the separator before the last component of a device path
-// whose root ends at index root, or root less one (its '\') when the path is
-// the root itself.
-size_t last_separator(const wchar_t* device, size_t root)
-{
-    size_t end = wcslen(device);
-    while (end > root && device[end - 1] != L'\\')
-        --end;
-    return end - 1;
 }
 
 // Names an existing file or directory by volume and file index, whatever
@@ -278,9 +155,9 @@ enum class Listing : signed char { unknown = -1, nothing = 0, entries = 1 };
 // is looked up afresh on each search.
 Listing system_folders_listing(const BY_HANDLE_FILE_INFORMATION& listed)
 {
-    wchar_t folder[longest_path];
-    UINT length = GetWindowsDirectoryW(folder, longest_path);
-    int drive = length > 0 && length < longest_path ? drive_of(folder) : -1;
+    HostPath folder;
+    UINT length = GetWindowsDirectoryW(folder, longest_host_path);
+    int drive = length > 0 && length < longest_host_path ? drive_of(folder) : -1;
     BY_HANDLE_FILE_INFORMATION own;
     if (drive < 0 || !identify(folder, own, true))
         return Listing::unknown;
@@ -292,8 +169,8 @@ Listing system_folders_listing(const BY_HANDLE_FILE_INFORMATION& listed)
         return Listing::unknown;
     if (same_file(listed, own))
         return Listing::nothing;
-    length = GetSystemDirectoryW(folder, longest_path);
-    if (length == 0 || length >= longest_path || !identify(folder, own, true))
+    length = GetSystemDirectoryW(folder, longest_host_path);
+    if (length == 0 || length >= longest_host_path || !identify(folder, own, true))
         return Listing::unknown;
     return same_file(listed, own) ? Listing::nothing : Listing::entries;
 }
@@ -304,7 +181,7 @@ Listing system_folders_listing(const BY_HANDLE_FILE_INFORMATION& listed)
 // cannot be told, no listing, so that an unchecked folder is never cleared.
 Listing directory_listing(const wchar_t* device, size_t root)
 {
-    wchar_t directory[longest_path];
+    HostPath directory;
     size_t end = last_separator(device, root);
     if (end < root)
         ++end;
@@ -349,32 +226,24 @@ Entry exact_kind(const wchar_t* device)
 // makes the default drive (0) what current_directory is then asked about.
 int current_drive()
 {
-    wchar_t directory[longest_path];
-    DWORD length = GetCurrentDirectoryW(longest_path, directory);
-    return length == 0 || length >= longest_path ? -1 : drive_of(directory);
+    HostPath directory;
+    DWORD length = GetCurrentDirectoryW(longest_host_path, directory);
+    return length == 0 || length >= longest_host_path ? -1 : drive_of(directory);
 }
 
 // Only the current drive is known here: drive 0 or its own number names it,
 // and any other drive fails, as Telcwd never asks about one. The directory
 // must begin with its drive's "X:\": a UNC directory has no drive to report,
-// so it fails rather than invent one. NTFS names may hold control characters,
-// which DOS names never do; each is answered as '?', as Zapdir's messages
-// show them, so that the answer prints as one line.
+// so it fails rather than invent one.
 bool current_directory(int drive, char* answer)
 {
-    wchar_t directory[longest_path];
-    DWORD length = GetCurrentDirectoryW(longest_path, directory);
-    if (length == 0 || length >= longest_path)
+    HostPath directory;
+    DWORD length = GetCurrentDirectoryW(longest_host_path, directory);
+    if (length == 0 || length >= longest_host_path)
         return false;
     int current = drive_of(directory);
-    if (current < 0 || (drive != 0 && drive != current + 1) ||
-        !to_utf8(directory + 3, answer, directory_answer_size))
-        return false;
-    for (char* c = answer; *c != '\0'; ++c) {
-        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
-            *c = '?';
-    }
-    return true;
+    return current >= 0 && (drive == 0 || drive == current + 1) &&
+           to_utf8(directory + 3, answer, directory_answer_size);
 }
 
 // The pattern's directory part names exactly the directory typed. A
@@ -387,11 +256,11 @@ Search find_first(const char* pattern, unsigned char attributes)
     record.handle = nullptr;
     record.attributes = attributes;
     record.deletion_confirmed = false;
-    wchar_t wide[longest_path];
-    wchar_t device[longest_path];
+    HostPath wide;
+    HostPath device;
     if (!to_wide(pattern, wide))
         return Search::none;
-    size_t root = exact_path(wide, device);
+    size_t root = device_path(wide, device);
     if (root == 0)
         return Search::none;
     Listing listing = directory_listing(device, root);
@@ -430,9 +299,9 @@ const char* found_name(const SearchRecord& record)
 // tells (a read-only file system) is the same for every file of a directory.
 bool delete_file(const char* name, SearchRecord& found)
 {
-    wchar_t wide[longest_path];
-    wchar_t device[longest_path];
-    if (!to_wide(name, wide) || exact_path(wide, device) == 0)
+    HostPath wide;
+    HostPath device;
+    if (!to_wide(name, wide) || device_path(wide, device) == 0)
         return false;
     DWORD kind = GetFileAttributesW(device);
     if (kind == INVALID_FILE_ATTRIBUTES)
@@ -453,11 +322,11 @@ bool delete_file(const char* name, SearchRecord& found)
 // directory that cannot be told apart from the current one is kept too.
 bool remove_directory(const char* path)
 {
-    wchar_t wide[longest_path];
-    wchar_t device[longest_path];
+    HostPath wide;
+    HostPath device;
     if (!to_wide(path, wide))
         return false;
-    size_t root = exact_path(wide, device);
+    size_t root = device_path(wide, device);
     if (root == 0 || device[root] == 0)
         return false;
     // The attributes come from the path, not from a handle: Wine opens the
@@ -482,20 +351,16 @@ bool remove_directory(const char* path)
 // path whose start cannot be resolved leaves the question open.
 Entry entry_kind(const char* path)
 {
-    wchar_t wide[longest_path];
-    wchar_t device[longest_path];
+    HostPath wide;
+    HostPath device;
     if (!to_wide(path, wide))
         return Entry::none;
-    size_t root = exact_path(wide, device);
+    size_t root = device_path(wide, device);
     if (root == 0)
         return names_no_directory() ? Entry::none : Entry::unknown;
     Entry exact = exact_kind(device);
-    size_t last = last_separator(device, root) + 1;
-    size_t end = wcslen(device);
-    size_t kept = end;
-    while (kept > last && (device[kept - 1] == L'.' || device[kept - 1] == L' '))
-        --kept;
-    if (exact == Entry::directory || kept == end || kept == last)
+    size_t kept = read_by_win32(device, root);
+    if (exact == Entry::directory || device[kept] == 0)
         return exact;
     device[kept] = 0;
     Entry read = exact_kind(device);
@@ -510,7 +375,7 @@ Entry entry_kind(const char* path)
 // nothing here and is counted in bytes, which are never fewer.
 int path_length(const char* path)
 {
-    wchar_t wide[longest_path];
+    HostPath wide;
     if (!to_wide(path, wide))
         return static_cast<int>(strlen(path));
     return static_cast<int>(wcslen(wide));
@@ -521,14 +386,17 @@ void merge_separators(char*)
 {
 }
 
-// A double quote left in an argument is a quoting slip, never part of a name.
+// A double quote left in an argument is a quoting slip, never part of a name,
+// and a colon that is no drive's names a stream or, on NTFS, a directory
+// itself: Wine answers "not found" for OBJ::$INDEX_ALLOCATION, which would
+// clear OBJ's parent.
 bool valid_path(const char* path)
 {
-    for (; *path != '\0'; ++path) {
-        if (*path == '"')
+    for (const char* c = path; *c != '\0'; ++c) {
+        if (*c == '"')
             return false;
     }
-    return true;
+    return colons_are_drives(path);
 }
 
 // Windows hands over the whole command line, however long.

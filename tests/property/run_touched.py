@@ -20,21 +20,23 @@ argument that still fail, and is printed with a blob that replays it
 each time, and keep no example database (the profiles are in conftest.py);
 --hypothesis-profile=random draws others, --hypothesis-seed=N repeats a draw.
 
-Usage: pytest touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
+Usage: pytest run_touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
 """
 import os
-import shutil
+import re
 import stat
 import subprocess
 import tempfile
 
-import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
 import messages
+from harness import ROOT, remove_tree
 
-LONGEST = 127
+# The longest path Zapdir takes, as its own header defines it.
+with open(os.path.join(ROOT, "zapdir", "path_limits.h")) as header:
+    LONGEST = int(re.search(r"longest_path_units = (\d+);", header.read()).group(1))
 
 
 TOO_LONG = messages.PATH_TOO_LONG + "\n"
@@ -394,27 +396,11 @@ def describe(case_dir, cwd):
     return "\n".join(lines)
 
 
-def remove_case(case_dir):
-    for top, dirs, files in os.walk(case_dir):
-        for name in files:
-            path = os.path.join(top, name)
-            if not os.path.islink(path) and os.path.isfile(path):
-                os.chmod(path, stat.S_IRUSR | stat.S_IWUSR)
-    shutil.rmtree(case_dir)
-
-
-@pytest.fixture(scope="module")
-def cases():
-    base = os.path.realpath(tempfile.mkdtemp(prefix="zapdir-touched-"))
-    yield base
-    remove_case(base)
-
-
 @given(st.data())
-def test_touched(zapdir, cases, data):
-    case_dir = tempfile.mkdtemp(dir=cases)
+def test_touched(zapdir, scratch, data):
+    case_dir = tempfile.mkdtemp(dir=scratch)
     try:
         argument, fixture, faults = check_case(zapdir, case_dir, Draws(data))
         assert not faults, "argument %r\n%s\n%s" % (argument, "\n".join(faults), fixture)
     finally:
-        remove_case(case_dir)
+        remove_tree(case_dir)

@@ -209,11 +209,11 @@ OTHER_TIME_ZONES = ["<+14>-14", "<-12>+12"]
 
 
 @pytest.fixture(scope="session")
-def second_build(packages, build_dir, built_commit, base, arm64_emulator):
+def second_build(packages, build_dir, built_commit, scratch, arm64_emulator):
     """The folder of the second build's packages; a failed build fails each
     test that asks for it, and is not tried again for each."""
     try:
-        folder, failure = build_in_clone(packages, build_dir, built_commit, base,
+        folder, failure = build_in_clone(packages, build_dir, built_commit, scratch,
                                          arm64_emulator), None
     except AssertionError as error:
         folder, failure = None, str(error)
@@ -225,13 +225,13 @@ def second_build(packages, build_dir, built_commit, base, arm64_emulator):
     return packages_folder
 
 
-def build_in_clone(packages, build_dir, built_commit, base, arm64_emulator):
+def build_in_clone(packages, build_dir, built_commit, scratch, arm64_emulator):
     """The folder of the packages of a second build: a git clone of this
     checkout at another path, with the first tree's changes to the files git
     holds, and untracked files of its own that no package may take, made
     under umask 077 and another time zone, with the first build's date
     rule, configured and built once for its packages alone."""
-    clone = os.path.join(base, "elsewhere", "zapdir-telcwd")
+    clone = os.path.join(scratch, "elsewhere", "zapdir-telcwd")
     umask = ["sh", "-c", 'umask 077 && exec "$@"', "sh"]
     environment = dict(os.environ, PATH=system_path(), TZ=next(
         zone for zone in OTHER_TIME_ZONES if zone != os.environ.get("TZ")))

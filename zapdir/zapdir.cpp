@@ -9,7 +9,7 @@
 #include "file_search.h"
 #include "message.h"
 #include "path_limits.h"
-#include "path_parts.h"
+#include "path.h"
 
 #include <stdint.h>
 #include <string.h>

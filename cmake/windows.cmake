@@ -31,9 +31,12 @@ endfunction()
 windows_program(zapdir ${ZAPDIR_SOURCES})
 windows_program(telcwd ${TELCWD_SOURCES})
 
-# The Wine tests' helper, which starts a program with a command line and a
-# current directory of its choosing.
+# The Wine tests' helpers: one starts a program with a command line and a
+# current directory of its choosing, the other prints the console's output
+# code page.
 add_executable(launch EXCLUDE_FROM_ALL tests/windows/launch.cpp)
 target_link_libraries(launch PRIVATE windows_flags)
 target_link_options(launch PRIVATE -municode)
-add_custom_target(test_programs DEPENDS launch)
+add_executable(codepage EXCLUDE_FROM_ALL tests/windows/codepage.cpp)
+target_link_libraries(codepage PRIVATE windows_flags)
+add_custom_target(test_programs DEPENDS launch codepage)

@@ -1,16 +1,18 @@
 """Runs the shared behaviour tables against zapdir.exe and telcwd.exe under
-Wine, in real host directories that Wine's drive Z: reaches, then Zapdir on a
-read-only mount (as root), then Zapdir on drives of their own (DRIVE_CASES:
-the system's drive C: and a drive Y: of the runner's), then Telcwd's
-Windows-only cases: the root, a drive letter of Wine's own, a UNC current
-directory, a full standard output and a removed current directory.
+Wine, in real host directories that Wine's drive Z: reaches, with Zapdir's
+Windows-only rows beside them (COLON_CASES), then Zapdir on a read-only mount
+(as root), then Zapdir on drives of their own (DRIVE_CASES: the system's
+drive C: and a drive Y: of the runner's), then Telcwd's Windows-only cases:
+the root, a drive letter of Wine's own, a UNC current directory, a full
+standard output and a removed current directory; last, both programs at a
+console, whose code page they must leave alone.
 
 Wine runs in a throw-away prefix made once per run. A Zapdir case whose table
 row has a tail is started by launch.exe with that raw command-line tail, so
 that the C runtime's own splitting is what is tested.
 Each case is a test of its own; the prefix is made once for those selected.
 Usage: pytest run_wine.py [--windows-build=DIR] [-k NAME]
-(DIR holds zapdir.exe, telcwd.exe and launch.exe)
+(DIR holds zapdir.exe, telcwd.exe and the helpers launch.exe and codepage.exe)
 """
 import dataclasses
 import fcntl
@@ -19,6 +21,7 @@ import pty
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
 import tempfile
@@ -30,9 +33,9 @@ import pytest
 
 from cases import CASES, Case, FaultAsKnown, case_params
 from harness import (KEEP, case_faults, case_sandbox, find_tool, host_fill, listing, make_tree,
-                     left_faults, no_faults, package_installed, remove_tree, run_faults,
-                     split_entry)
-from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed, not_valid
+                     left_faults, many_files, no_faults, package_installed, remove_tree,
+                     run_faults, split_entry)
+from messages import USAGE, DIRECTORY_UNKNOWN, not_deleted, not_removed, not_valid
 from run_telcwd_native import CUT_LINE, limit_file_size
 from telcwd_cases import TELCWD_CASES
 
@@ -324,7 +327,7 @@ def missing():
 @pytest.fixture(scope="session")
 def programs(windows_build):
     found = {name: os.path.join(windows_build, name + ".exe")
-             for name in ("zapdir", "telcwd", "launch")}
+             for name in ("zapdir", "telcwd", "launch", "codepage")}
     reason = missing()
     absent = [path for path in found.values() if not os.path.exists(path)]
     if reason is None and absent:
@@ -519,70 +522,208 @@ def test_telcwd_removed_current_directory(wine, programs, telcwd_root):
 
 
 # A real console: Wine's cmd on a pseudo-terminal, whose screen is read back.
-# Its prompt is one that the test waits for before it types each command.
+# Its prompt is one that the test waits for before it types each command. The
+# console moves the cursor over blank cells rather than write them ("\x1b[1C").
 PROMPT = "READY>"
+CURSOR_FORWARD = re.compile(r"\x1b\[([0-9]*)C")
 ESCAPES = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07")
 
 
-def console_lines(wine, cwd, commands):
-    """The lines that Wine's console shows while commands are typed at its
-    cmd, each once the prompt asks for it; the prompts' lines, the banner and
-    empty lines left out."""
-    master, slave = pty.openpty()
-    # Raw from the start: a carriage return typed before the console has set
-    # the terminal up would reach it as a line feed.
-    tty.setraw(slave)
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
-    try:
-        process = subprocess.Popen(["wine", "cmd", "/k", "prompt", "READY$G"], stdin=slave,
-                                   stdout=slave, stderr=slave, cwd=cwd, env=wine.env,
-                                   start_new_session=True)
-    finally:
-        os.close(slave)
-    shown = b""
-    deadline = time.monotonic() + RUN_TIMEOUT
+class Console:
+    """Wine's cmd at a console of its own on a pseudo-terminal, in cwd."""
 
-    def read_until(prompts):
-        nonlocal shown
-        while shown.decode("utf-8", "replace").count(PROMPT) < prompts:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([master], [], [], left)[0]:
-                raise AssertionError("the console showed no prompt: %r" % shown[-400:])
+    def __init__(self, wine, cwd):
+        self.wine = wine
+        master, slave = pty.openpty()
+        # Raw from the start: a carriage return typed before the console has
+        # set the terminal up would reach it as a line feed.
+        tty.setraw(slave)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
+        try:
+            self.process = subprocess.Popen(["wine", "cmd", "/k", "prompt", "READY$G"],
+                                            stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
+                                            env=wine.env, start_new_session=True)
+        finally:
+            os.close(slave)
+        self.master = master
+        self.shown = b""
+        self.prompts = 0
+        self.deadline = time.monotonic() + RUN_TIMEOUT
+
+    def read_until_prompt(self):
+        """Reads what the console shows until its next prompt."""
+        self.prompts += 1
+        while self.shown.decode("utf-8", "replace").count(PROMPT) < self.prompts:
+            left = self.deadline - time.monotonic()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                raise AssertionError("the console showed no prompt: %r" % self.shown[-400:])
             try:
-                data = os.read(master, 65536)
+                data = os.read(self.master, 65536)
             except OSError:  # the terminal is gone with the last program on it
                 data = b""
             if not data:
                 return
-            shown += data
+            self.shown += data
 
-    try:
-        for count, command in enumerate(commands + ["exit"], 1):
-            read_until(count)
-            os.write(master, command.encode() + b"\r")
-        read_until(len(commands) + 2)
-        process.wait(timeout=RUN_TIMEOUT)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        os.close(master)
-    text = ESCAPES.sub("", shown.decode("utf-8", "replace"))
-    lines = [line.strip("\r") for line in text.split("\n")]
-    first = next(i for i, line in enumerate(lines) if line.startswith(PROMPT))
-    return [line for line in lines[first:] if line and not line.startswith(PROMPT)]
+    def type(self, command):
+        """Types command once the console asks for one; returns at once."""
+        self.read_until_prompt()
+        os.write(self.master, command.encode() + b"\r")
+
+    def programs(self, name):
+        """The host process ids of the Windows program name running in this
+        console's prefix: only this runner's own."""
+        own = ("WINEPREFIX=" + self.wine.env["WINEPREFIX"]).encode() + b"\0"
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    command = f.read().split(b"\0")[0]
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    environment = f.read()
+            except OSError:
+                continue
+            if command.lower().endswith(b"\\" + name.encode()) and own in environment:
+                found.append(int(pid))
+        return found
+
+    def close(self):
+        """Ends cmd and returns the lines that the console showed after the
+        first prompt, the prompts' lines and empty lines left out."""
+        try:
+            self.type("exit")
+            self.read_until_prompt()
+            self.process.wait(timeout=RUN_TIMEOUT)
+        finally:
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            os.close(self.master)
+        text = self.shown.decode("utf-8", "replace")
+        text = CURSOR_FORWARD.sub(lambda m: " " * int(m.group(1) or 1), text)
+        lines = [line.strip("\r") for line in ESCAPES.sub("", text).split("\n")]
+        first = next(i for i, line in enumerate(lines) if line.startswith(PROMPT))
+        return [line for line in lines[first:] if line and not line.startswith(PROMPT)]
+
+
+def console_lines(wine, cwd, commands):
+    """The lines that Wine's console shows while commands are typed at its
+    cmd, each once the prompt asks for it."""
+    console = Console(wine, cwd)
+    for command in commands:
+        console.type(command)
+    return console.close()
+
+
+def wait_for(condition, what):
+    """Polls condition until it holds; fails, naming what, after RUN_TIMEOUT."""
+    deadline = time.monotonic() + RUN_TIMEOUT
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("waited in vain for %s" % what)
+        time.sleep(0.01)
+
+
+def files_in(directory):
+    return len(os.listdir(directory)) if os.path.isdir(directory) else 0
+
+
+@pytest.fixture
+def console_tree(base):
+    """A folder of its own for a console test."""
+    return tempfile.mkdtemp(prefix="console-", dir=base)
 
 
 def test_console_shows_utf8(wine, programs, base):
-    """A Zapdir message in the console's own code page, and Telcwd's line
-    after chcp 65001, show Greek and CJK names as they are."""
+    """A Zapdir message and Telcwd's line show Greek and CJK names as they
+    are at a console left in its own code page."""
     directory = os.path.join(base, "\u03a9\u03bc\u03ad\u03b3\u03b1\u540d\u524d")
     os.makedirs(directory)
     lines = console_lines(wine, directory, [
         "%s \u03a9\u03bc\u03ad\u03b3\u03b1\\\u540d\u524d\\X" % windows_path(programs["zapdir"]),
-        "echo status=%errorlevel%", "chcp 65001", windows_path(programs["telcwd"]),
-        "echo status=%errorlevel%"])
+        "echo status=%errorlevel%", windows_path(programs["telcwd"]), "echo status=%errorlevel%",
+        windows_path(programs["codepage"])])
     assert lines == ["Failed to remove directory '\u03a9\u03bc\u03ad\u03b3\u03b1\\\u540d\u524d'",
-                     "status=2", "Active code page: 65001", "Telcwd: " + windows_path(directory),
-                     "status=0"]
+                     "status=2", "Telcwd: " + windows_path(directory), "status=0",
+                     "code page 437"]
     assert os.listdir(directory) == []
+
+
+# Zapdir at a console, one run for each status, each followed by its status
+# and the console's output code page, which stays the console's own.
+CONSOLE_RUNS = [
+    ("", "", 0, USAGE),
+    ("ONE", "X", 1, []),
+    ("", "TWO\\X", 2, not_removed("TWO")),
+    ("", "THREE\\", 3, []),
+    ("", "FOUR\\", 4, not_deleted("FOUR\\RO.TXT")),
+    ("", "FIVE\\a.txt:s", 6, not_valid("FIVE\\a.txt:s")),
+]
+CONSOLE_TREE = [KEEP, "ONE/", "ONE/A.TXT", "TWO/", "TWO/SUB/", "TWO/A.TXT", "THREE/",
+                "THREE/A.TXT", "FOUR/", "FOUR/RO.TXT:r", "FIVE/", "FIVE/a.txt"]
+CONSOLE_LEFT = ["FIVE/", "FIVE/a.txt", "FOUR/", "FOUR/RO.TXT", "ONE/", "TWO/", "TWO/SUB/"]
+
+
+def test_console_code_page_after_each_status(wine, programs, console_tree):
+    make_tree(console_tree, CONSOLE_TREE)
+    codepage = windows_path(programs["codepage"])
+    console = Console(wine, console_tree)
+    console.type(codepage)
+    expected = [None]
+    for cwd, path, status, output in CONSOLE_RUNS:
+        if cwd:
+            console.type("cd " + cwd)
+        console.type(" ".join(filter(None, [windows_path(programs["zapdir"]), path])))
+        console.type("echo status=%errorlevel%")
+        console.type(codepage)
+        if cwd:
+            console.type("cd ..")
+        expected += [line for line in output if line] + ["status=%d" % status, None]
+    lines = console.close()
+    assert lines[0] != "code page 65001", "the console's own code page is UTF-8: nothing to see"
+    assert lines == [lines[0] if line is None else line for line in expected]
+    no_faults(left_faults(listing(console_tree), CONSOLE_LEFT))
+
+
+def test_console_code_page_after_ctrl_c(wine, programs, console_tree):
+    """Ctrl+C in the middle of a long run ends Zapdir through ExitProcess, and
+    the console keeps its code page. Wine's console takes a Ctrl+C typed on
+    its terminal without passing it on; a terminal's interrupt reaches a
+    program under Wine as SIGINT, which is what is sent here."""
+    big = os.path.join(console_tree, "BIG")
+    make_tree(console_tree, ["BIG/"])
+    many_files(console_tree, "BIG", 40000)
+    codepage = windows_path(programs["codepage"])
+    console = Console(wine, console_tree)
+    console.type(codepage)
+    console.type(windows_path(programs["zapdir"]) + " BIG\\")
+    wait_for(lambda: files_in(big) < 40000, "Zapdir to begin")
+    for pid in console.programs("zapdir.exe"):
+        os.kill(pid, signal.SIGINT)
+    console.type(codepage)
+    lines = console.close()
+    assert files_in(big) > 0, "Zapdir ended before Ctrl+C reached it"
+    assert len(lines) == 2 and lines[0] == lines[1] != "code page 65001", lines
+
+
+def test_console_code_page_after_overlapping_runs(wine, programs, console_tree):
+    """Two runs at one console, the second begun while the first goes on and
+    ending after it: neither changes the console's code page, so neither can
+    leave the other's behind."""
+    make_tree(console_tree, ["A/", "B/"])
+    many_files(console_tree, "A", 10000)
+    many_files(console_tree, "B", 40000)
+    zapdir = windows_path(programs["zapdir"])
+    codepage = windows_path(programs["codepage"])
+    console = Console(wine, console_tree)
+    console.type(codepage)
+    console.type("start /b %s A\\ > NUL" % zapdir)
+    wait_for(lambda: files_in(os.path.join(console_tree, "A")) < 10000, "the first run to begin")
+    console.type("%s B\\ > NUL" % zapdir)
+    console.type("echo status=%errorlevel%")
+    wait_for(lambda: not os.path.exists(os.path.join(console_tree, "A")), "the first run's end")
+    console.type(codepage)
+    lines = console.close()
+    assert lines[0] != "code page 65001", "the console's own code page is UTF-8: nothing to see"
+    assert lines == [lines[0], "status=3", lines[0]]
+    no_faults(left_faults(listing(console_tree), []))

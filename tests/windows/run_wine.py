@@ -196,6 +196,24 @@ DRIVE_CASES += [
               WINDOWS + ["C:/windows/ZAPSUB/", "C:/windows/ZAPSUB/F.TXT"],
               "C:\\windows\\ZAPSUB\\", 3, [], WINDOWS),
 ]
+# SysWOW64 holds the 32-bit system's DLLs, and keeps them as the system
+# directory does: by identity, however the path reaches it.
+WOW64 = ["C:/windows/syswow64/ZAP.TMP"]
+DRIVE_CASES += [
+    DriveCase("SysWOW64 by its path", WOW64, "C:\\windows\\SysWOW64\\X", 2,
+              not_removed("C:\\windows\\SysWOW64")),
+    DriveCase("SysWOW64 by a bare name", WOW64, "*.tmp", 1, [], cwd="C:\\windows\\SysWOW64"),
+    DriveCase("SysWOW64 spelt otherwise", WOW64, "c:\\WINDOWS\\system32\\..\\syswow64\\X", 2,
+              not_removed("c:\\WINDOWS\\system32\\..\\syswow64")),
+    DriveCase("SysWOW64 by its host folder on Z:", WOW64, "{drive_c}\\windows\\syswow64\\X", 2,
+              not_removed("{drive_c}\\windows\\syswow64")),
+    DriveCase("SysWOW64 through a link on another drive",
+              WOW64 + ["Y:/LINK:l={drive_c}/windows/syswow64"], "Y:\\LINK\\X", 2,
+              not_removed("Y:\\LINK")),
+    DriveCase("a folder in SysWOW64 is cleared",
+              WOW64 + ["C:/windows/syswow64/ZAPSUB/", "C:/windows/syswow64/ZAPSUB/F.TXT"],
+              "C:\\windows\\syswow64\\ZAPSUB\\", 3, [], WOW64),
+]
 
 
 class Drives:
@@ -327,7 +345,7 @@ def missing():
 @pytest.fixture(scope="session")
 def programs(windows_build):
     found = {name: os.path.join(windows_build, name + ".exe")
-             for name in ("zapdir", "telcwd", "launch", "codepage")}
+             for name in ("zapdir", "telcwd", "launch", "codepage", "zapdir_scratch_root")}
     reason = missing()
     absent = [path for path in found.values() if not os.path.exists(path)]
     if reason is None and absent:
@@ -415,6 +433,78 @@ def drives(wine, base):
 @pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in DRIVE_CASES])
 def test_drive_case(wine, programs, drives, case):
     no_faults(drives.run(wine, programs, case))
+
+
+# Under Wine the host's root is the system's own, known by identity like the
+# system's folders: its entries are kept whichever drive, link or
+# "\\\\?\\unix\\" path reaches it, and the walk goes on as usual. The test build
+# zapdir_scratch_root.exe takes its build folder's scratch_root for the
+# host's root (never the machine's own "/"), which the runner reaches as its
+# host path after "\\\\?\\unix" or Z:, through drive R: and through a link; the
+# shipped zapdir.exe clears it like any folder. "{scratch}" in path and output
+# stands for its host path in Windows form, "{link}" for the link's.
+@dataclasses.dataclass
+class RootCase:
+    name: str
+    path: str
+    status: int
+    output: list
+    left: list = None
+    cwd: str = ""
+    program: str = "zapdir_scratch_root"
+
+
+ROOT_TREE = ["VMLINUZ", "ETC/", "ETC/PASSWD", "SUB/", "SUB/F.TXT"]
+ROOT_CASES = [
+    RootCase("the host's root by \\\\?\\unix", "\\\\?\\unix{scratch}\\X", 2,
+             not_removed("\\\\?\\unix{scratch}")),
+    RootCase("the host's root on Z:", "Z:{scratch}\\X", 2, not_removed("Z:{scratch}")),
+    RootCase("the host's root as a drive of its own", "R:\\X", 2, not_removed("R:")),
+    RootCase("the host's root through a link", "Z:{link}\\X", 2, not_removed("Z:{link}")),
+    RootCase("the host's root spelt otherwise", "\\\\?\\unix{scratch}\\ETC\\..\\X", 2,
+             not_removed("\\\\?\\unix{scratch}\\ETC\\..")),
+    RootCase("the host's root by a bare name", "X", 1, [], cwd="."),
+    RootCase("a folder of the host's root by \\\\?\\unix is cleared",
+             "\\\\?\\unix{scratch}\\SUB\\X", 3, [], ["ETC/", "ETC/PASSWD", "VMLINUZ"]),
+    RootCase("a folder of the host's root on its own drive is cleared", "R:\\SUB\\X", 3, [],
+             ["ETC/", "ETC/PASSWD", "VMLINUZ"]),
+    RootCase("the shipped program clears the folder that stands for it", "Z:{scratch}\\X", 2,
+             not_removed("Z:{scratch}"), ["ETC/", "ETC/PASSWD", "SUB/", "SUB/F.TXT"],
+             program="zapdir"),
+]
+
+
+@pytest.fixture(scope="session")
+def scratch_root(wine, programs, base):
+    """The folder that the test build takes for the host's root, its drive
+    R: and a link to it, in a folder of their own."""
+    root = os.path.join(os.path.dirname(programs["zapdir_scratch_root"]), "scratch_root")
+    links = os.path.join(base, "links")
+    os.makedirs(links)
+    os.symlink(root, os.path.join(links, "TO_ROOT"))
+    os.symlink(root, os.path.join(wine.env["WINEPREFIX"], "dosdevices", "r:"))
+    yield root, os.path.join(links, "TO_ROOT")
+    shutil.rmtree(root, ignore_errors=True)
+
+
+@pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in ROOT_CASES])
+def test_host_root_case(wine, programs, scratch_root, case):
+    root, link = scratch_root
+    shutil.rmtree(root, ignore_errors=True)
+    make_tree(root, ROOT_TREE)
+    before = listing(root)
+    links = listing(os.path.dirname(link))
+
+    def fill(text):
+        return text.replace("{scratch}", root.replace("/", "\\")).replace(
+            "{link}", link.replace("/", "\\"))
+
+    run = wine.run(programs[case.program], [fill(case.path)], os.path.join(root, case.cwd)
+                   if case.cwd else os.path.dirname(link))
+    faults = run_faults(run, case.status, crlf(fill(line) for line in case.output), root,
+                        before if case.left is None else case.left)
+    faults += left_faults(listing(os.path.dirname(link)), links)
+    no_faults(faults)
 
 
 # What Wine says when it starts a program in the Windows directory instead

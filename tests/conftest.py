@@ -1,14 +1,18 @@
-"""The programs each suite runs, as fixtures, from the options that ctest
-gives. Run by hand, each defaults to the test build's (build-test/, or the
-folder that --build names), so that one case reruns with only -k, and the
-suites are collected without any build:
+"""What every suite may ask for, as fixtures: the programs it runs, from the
+options that ctest gives, the run's one scratch folder and its one Wine
+prefix. Run by hand, each program defaults to the test build's (build-test/,
+or the folder that --build names), so that one case reruns with only -k, and
+the suites are collected without any build:
 
     /usr/bin/python3 -m pytest tests/run_native.py -k "read-only and absolute"
 """
 import os
 import shlex
+import tempfile
 
 import pytest
+
+from harness import ROOT, remove_tree
 
 try:
     from hypothesis import HealthCheck, settings
@@ -26,8 +30,6 @@ if settings is not None:
             print_blob=True,
             suppress_health_check=[HealthCheck.too_slow, HealthCheck.function_scoped_fixture])
     settings.load_profile("derandomized")
-
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # Option, what it names, and where the test build keeps it.
 PROGRAMS = [
@@ -124,5 +126,27 @@ def row_faults(request, dos_program):
     """The faults of each row of the requesting DOS suite that pytest selected,
     by name, all run in one emulator session."""
     # The emulator's machinery, which only the DOS suites load.
-    from run_dos import session_faults
+    from emulator import session_faults
     return session_faults(request, dos_program[0], request.module.DOS_PROGRAM + ".EXE")
+
+
+@pytest.fixture(scope="session")
+def scratch():
+    """The run's scratch folder, which every test's own folders go in:
+    readable by anyone, since a check run as a user without rights must reach
+    its sandbox, and removed at the end, read-only and immutable files and
+    all."""
+    path = os.path.realpath(tempfile.mkdtemp(prefix="zapdir-tests-"))
+    os.chmod(path, 0o755)
+    yield path
+    remove_tree(path)
+
+
+@pytest.fixture(scope="session")
+def wine(scratch):
+    """The run's one Wine prefix, made when a test first needs it."""
+    # Wine's machinery, which only the suites that run Windows programs load.
+    from wine import start_wine
+    prefix = start_wine(scratch)
+    yield prefix
+    prefix.stop()

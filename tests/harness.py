@@ -1,5 +1,6 @@
-"""What the Python suites share: the trees they build, the listing of what a
-run left, the judge of a run, and the host's tools and rights they need.
+"""What the Python suites share: the repository's files, the trees they
+build, the listing of what a run left, the output a run should print and the
+judge of a run, and the host's tools and rights they need.
 
 A tree is a list of entries in the fixture language of cases.py: "D1/" is a
 directory, "D1/F.TXT" a file holding "x", and a suffix gives a kind (":r"
@@ -11,13 +12,18 @@ such an entry is a plain file.
 import functools
 import os
 import re
+import resource
 import shutil
+import signal
 import stat
 import subprocess
 import sys
 import tempfile
 
 import pytest
+
+# The repository's root, which the documents' paths start from.
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # A hidden file that keeps a sandbox standing for a drive root from being
 # removed, as a root never is; no listing shows it.
@@ -29,6 +35,17 @@ SYSTEM_FOLDERS = ("/usr/sbin", "/sbin")
 
 # The files made immutable, which even root must make mutable to remove.
 IMMUTABLE = []
+
+
+def read_lines(path):
+    """The lines of the text file at path, from the repository's root."""
+    with open(os.path.join(ROOT, path), encoding="utf-8") as text:
+        return text.read().splitlines()
+
+
+def printed(lines, line_end="\n"):
+    """The bytes of lines as a program prints them, each ended with line_end."""
+    return "".join(line + line_end for line in lines).encode()
 
 
 def split_entry(entry):
@@ -172,11 +189,21 @@ def case_faults(run, case, root, before, fill, line_end="\n"):
     """The faults of a run of a row of cases.py in its sandbox root, which
     held the entries before when the run began; each output line ends with
     line_end."""
-    output = "".join(fill(line) + line_end for line in case.output).encode()
+    output = printed((fill(line) for line in case.output), line_end)
     faults = run_faults(run, case.status, output, root, before if case.left is None else case.left)
     if not os.path.exists(os.path.join(root, KEEP)):
         faults.append("the sandbox's own hidden file is gone")
     return faults
+
+
+def file_size_limit(size):
+    """The function that a child runs before its program: the files it
+    writes may grow to size bytes, and a longer write fails there as on a
+    full disk."""
+    def limit():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (size, size))
+    return limit
 
 
 def no_faults(faults):

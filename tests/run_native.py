@@ -9,12 +9,11 @@ qemu-aarch64 -L /usr/aarch64-linux-gnu)
 """
 import os
 import subprocess
-import tempfile
 
 import pytest
 
 from cases import CASES, case_params
-from harness import case_faults, case_sandbox, host_fill, listing, no_faults, remove_tree
+from harness import case_faults, case_sandbox, host_fill, listing, no_faults
 
 
 def run_case(zapdir_command, root, case):
@@ -25,15 +24,6 @@ def run_case(zapdir_command, root, case):
     return case_faults(run, case, root, before, fill)
 
 
-@pytest.fixture(scope="session")
-def sandboxes():
-    """The folder that holds every case's sandbox, removed at the end, read-only
-    and immutable files and all."""
-    base = tempfile.mkdtemp(prefix="zapdir-native-")
-    yield base
-    remove_tree(base)
-
-
 @pytest.mark.parametrize("case", case_params(CASES, ("native", "host")))
-def test_case(zapdir_command, sandboxes, case):
-    no_faults(run_case(zapdir_command, case_sandbox(sandboxes, case), case))
+def test_case(zapdir_command, scratch, case):
+    no_faults(run_case(zapdir_command, case_sandbox(scratch, case), case))

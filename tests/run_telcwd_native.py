@@ -6,17 +6,14 @@ Usage: pytest run_telcwd_native.py [--telcwd=TELCWD] [--emulator="COMMAND ARG...
 (--emulator as for run_native.py)
 """
 import os
-import resource
-import shutil
-import signal
 import subprocess
 import tempfile
 
 import pytest
 
-from harness import no_faults, run_faults
+from harness import file_size_limit, no_faults, printed, run_faults
 from messages import DIRECTORY_UNKNOWN
-from telcwd_cases import TELCWD_CASES
+from telcwd_cases import CUT_LINE, TELCWD_CASES
 
 
 # Names only a host can have, and the line that shows them: every byte from 0
@@ -27,10 +24,6 @@ CONTROL_NAMES = [
     (b"TAB\tUS\x1fDEL\x7fSOH\x01CR\r", b"TAB?US?DEL?SOH?CR?"),
     (b"caf\xc3\xa9 \x80\xff", b"caf\xc3\xa9 \x80\xff"),
 ]
-
-# What a file that may grow to 8 bytes keeps of the line: a longer write
-# fails there as on a full disk.
-CUT_LINE = b"Telcwd: "
 
 
 def check(run, status, output):
@@ -56,17 +49,11 @@ def long_directory(base, length):
     return path, name
 
 
-def limit_file_size():
-    signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-    resource.setrlimit(resource.RLIMIT_FSIZE, (len(CUT_LINE), len(CUT_LINE)))
-
-
 @pytest.fixture
-def base():
+def base(scratch):
     """The drive root of one test, a fresh directory, and its DOS name."""
-    path = tempfile.mkdtemp(prefix="telcwd-native-")
-    yield path, "Z:" + path.replace("/", "\\")
-    shutil.rmtree(path)
+    path = tempfile.mkdtemp(prefix="telcwd-", dir=scratch)
+    return path, "Z:" + path.replace("/", "\\")
 
 
 @pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in TELCWD_CASES
@@ -76,11 +63,12 @@ def test_case(telcwd_command, base, case):
     directory = os.path.join(path, case.cwd)
     os.makedirs(directory, exist_ok=True)
     run = subprocess.run(telcwd_command + case.args, cwd=directory, capture_output=True)
-    check(run, 0, (case.line.replace("{root}", dos_root) + "\n").encode())
+    check(run, 0, printed([case.line.replace("{root}", dos_root)]))
 
 
 def test_host_root(telcwd_command):
-    check(subprocess.run(telcwd_command, cwd="/", capture_output=True), 0, b"Telcwd: Z:\\\n")
+    check(subprocess.run(telcwd_command, cwd="/", capture_output=True), 0,
+          printed(["Telcwd: Z:\\"]))
 
 
 @pytest.mark.parametrize("name, shown", CONTROL_NAMES, ids=[repr(n) for n, _ in CONTROL_NAMES])
@@ -102,7 +90,7 @@ def test_current_directory_of_length(telcwd_command, base, length, status, line)
         line = "Telcwd: Z:" + os.path.join(parent, name).replace("/", "\\")
     run = subprocess.run(telcwd_command, cwd=parent, preexec_fn=lambda: os.chdir(name),
                          capture_output=True)
-    check(run, status, (line + "\n").encode())
+    check(run, status, printed([line]))
 
 
 def test_removed_current_directory(telcwd_command, base):
@@ -111,7 +99,7 @@ def test_removed_current_directory(telcwd_command, base):
     os.mkdir(gone)
     run = subprocess.run(["sh", "-c", 'cd "$1" && rmdir "$1" && shift && exec "$@"', "sh", gone]
                          + telcwd_command, capture_output=True)
-    check(run, 1, DIRECTORY_UNKNOWN.encode() + b"\n")
+    check(run, 1, printed([DIRECTORY_UNKNOWN]))
 
 
 # A line that was not written is never reported as success, however long it
@@ -146,7 +134,7 @@ def test_standard_output_full_after_8_bytes(telcwd_command, base):
     cut = os.path.join(base[0], "CUT.TXT")
     with open(cut, "wb") as out:
         run = subprocess.run(telcwd_command, cwd=base[0], stdout=out, stderr=subprocess.PIPE,
-                             preexec_fn=limit_file_size)
+                             preexec_fn=file_size_limit(len(CUT_LINE)))
     with open(cut, "rb") as out:
         run.stdout = out.read()
     check(run, 2, CUT_LINE)

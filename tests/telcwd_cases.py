@@ -36,3 +36,7 @@ TELCWD_CASES = [
     TelcwdCase("names beyond ASCII", "R\u00e9/\U0001f600", [], "Telcwd: {root}\\R\u00e9\\\U0001f600",
                only="host"),
 ]
+
+# What a file that may grow to 8 bytes keeps of the line: a longer write
+# fails there as on a full disk.
+CUT_LINE = b"Telcwd: "

@@ -8,6 +8,10 @@
 //      AX=2, the others with AX=3);
 //   D  4Eh answers "DIR\." and "DIR\.." with entries named "." and ".." in a
 //      subdirectory, as MS-DOS 2.0 does, on the emulator's disk images;
+//   R  as D, and at a root too, as MS-DOS 2.0 does where a damaged root
+//      directory lists "." and ".." entries;
+//   I  41h reports success and deletes nothing, as every DOS does after
+//      Ignore at the critical-error prompt;
 //   a digit: 3305h returns that DL; without one DL stays as the caller set
 //      it, as MS-DOS 2.0 leaves it.
 // Without F or a digit 3305h gets the emulator's own answer (DL=3, C:).
@@ -41,6 +45,17 @@ read_answer:
     movb    $1, dot_answers
     jmp     read_answer
 3:
+    cmp     $'R', %al
+    jne     4f
+    movb    $1, dot_answers
+    movb    $1, root_dots
+    jmp     read_answer
+4:
+    cmp     $'I', %al
+    jne     5f
+    movb    $1, ignore_deletions
+    jmp     read_answer
+5:
     sub     $'0', %al
     cmp     $9, %al
     ja      hook
@@ -59,6 +74,11 @@ hook:
 other_dos_call:
     cmp     $0x3305, %ax
     je      answer_boot_drive
+    cmpb    $0, %cs:ignore_deletions
+    je      1f
+    cmp     $0x41, %ah
+    je      deletion_ignored
+1:
     cmpb    $0, %cs:check_paths
     je      dot_names
     cmp     $0x4e, %ah
@@ -135,7 +155,10 @@ pass_on:
 // "DIR\.." with nothing: "DIR\." is found as the emulator finds it, and
 // then named "."; "DIR\.." is found as "DIR\." would be, and named "..".
 // A root, where the emulator's disk images find nothing for either, stays
-// so. DI: the last component; BH: 1 for ".", 2 for ".."; BL: a character.
+// so, unless R makes it list both entries: the transfer area then gets a
+// record of its own, a directory named "." or "..", with the search bytes
+// cleared. A missing directory is answered as a root would be.
+// DI: the last component; BH: 1 for ".", 2 for ".."; BL: a character.
 find_dot_name:
     push    %bp
     mov     %sp, %bp
@@ -179,7 +202,28 @@ find_it:
     movb    $'.', 1(%di)
 1:
     popf
-    jc      dot_name_missing
+    jnc     name_dot_entry
+    cmpb    $0, %cs:root_dots
+    je      dot_name_missing
+    // A root's entry, made up: 2Fh: ES:BX = the transfer area.
+    push    %es
+    push    %ax
+    push    %bx
+    push    %cx
+    push    %di
+    mov     $0x2f, %ah
+    pushf
+    lcall   *%cs:previous
+    mov     %bx, %di
+    mov     $30 / 2, %cx
+    xor     %ax, %ax
+    cld
+    rep     stosw
+    movb    $0x10, %es:21(%bx)
+    pop     %di
+    pop     %cx
+    jmp     1f
+name_dot_entry:
     // Found: the record's name becomes "." or "..". 2Fh: ES:BX = the
     // transfer area.
     push    %es
@@ -188,6 +232,7 @@ find_it:
     mov     $0x2f, %ah
     pushf
     lcall   *%cs:previous
+1:
     pop     %ax
     movw    $0x002e, %es:30(%bx)
     cmp     $1, %ah
@@ -213,6 +258,13 @@ no_dot_name:
     pop     %si
     pop     %bp
     jmp     pass_on
+// 41h: carry clear, as the deletion was reported done.
+deletion_ignored:
+    push    %bp
+    mov     %sp, %bp
+    andw    $0xfffe, 6(%bp)
+    pop     %bp
+    iret
 answer_boot_drive:
     cmpb    $0, %cs:answer_ff
     jne     1f
@@ -240,6 +292,10 @@ answer_ff:
 check_paths:
     .byte   0
 dot_answers:
+    .byte   0
+root_dots:
+    .byte   0
+ignore_deletions:
     .byte   0
 answer_sets_dl:
     .byte   0

@@ -11,8 +11,8 @@ Usage: pytest run_command_line_dos.py [--dos-exe=SHOWARGS.EXE --dos-map=SHOWARGS
 import pytest
 
 from command_tails import TAILS, carried_by_shell
+from emulator import Row, Run, check_header, row_params
 from harness import no_faults
-from run_dos import Row, Run, check_header, row_params
 
 # The program that the fixtures of tests/conftest.py give this suite.
 DOS_PROGRAM = "SHOWARGS"

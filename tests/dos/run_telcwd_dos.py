@@ -12,8 +12,9 @@ Usage: pytest run_telcwd_dos.py [--dos-exe=TELCWD.EXE --dos-map=TELCWD.map] [-k 
 """
 import pytest
 
+from double_byte_cases import TELCWD_DIRECTORIES, shown, typed
+from emulator import Row, Run, check_header, parent_run, quote, row_params
 from harness import no_faults
-from run_dos import Row, Run, check_header, parent_run, quote, row_params
 from telcwd_cases import TELCWD_CASES
 
 # The program that the fixtures of tests/conftest.py give this suite.
@@ -49,6 +50,17 @@ def on_drive(letter, name, cwd, args, line, before=(), after=()):
     kind = "floppy" if letter == "A" else "folder"
     return Row(run.name, lambda session: session.add_on(kind, run, fixture_of(cwd), cwd,
                                                         before, after))
+
+
+def double_byte_row(letter, name, cwd):
+    """A row of one run under DBCSDOS.COM in cwd, written in the characters of
+    a Japanese DOS, on A: or D:: Telcwd prints the bytes of the names."""
+    fixture = fixture_of(typed(cwd))
+    run = Run("double-byte DOS: %s (%s:)" % (name, letter), "", 0, [], left=sorted(fixture))
+    run.output = shown("Telcwd: %s:\\%s\r\n" % (letter, cwd.replace("/", "\\")))
+    kind = "floppy" if letter == "A" else "folder"
+    return Row(run.name, lambda session: session.add_on(
+        kind, run, fixture, typed(cwd), command="C:\\DBCSDOS.COM > {output} L C:\\TELCWD.EXE"))
 
 
 def current_drives(session):
@@ -90,6 +102,8 @@ def telcwd_rows():
             rows.append(on_drive(letter, "emulator's %d characters" % length, cwd, [],
                                  "Telcwd: {root}\\" + cwd.replace("/", "\\")))
     rows.append(Row("current drives among three", current_drives))
+    rows += [double_byte_row(letter, name, cwd) for name, cwd in TELCWD_DIRECTORIES
+             for letter in "AD"]
     # DOS 1 lacks the services the program needs: it ends at once, silently.
     rows.append(on_drive("A", "DOS 1 ends at once", "D1", [], None, ["VER SET 1 0"],
                          ["VER SET 5 0"]))

@@ -32,69 +32,17 @@ import tty
 import pytest
 
 from cases import CASES, Case, FaultAsKnown, case_params
-from harness import (KEEP, case_faults, case_sandbox, find_tool, host_fill, listing, make_tree,
-                     left_faults, many_files, no_faults, package_installed, remove_tree,
-                     run_faults, split_entry)
+from harness import (KEEP, case_faults, case_sandbox, file_size_limit, host_fill, listing,
+                     make_tree, left_faults, many_files, no_faults, run_faults, split_entry)
 from messages import USAGE, DIRECTORY_UNKNOWN, not_deleted, not_removed, not_valid
-from run_telcwd_native import CUT_LINE, limit_file_size
-from telcwd_cases import TELCWD_CASES
+from telcwd_cases import CUT_LINE, TELCWD_CASES
+from wine import RUN_TIMEOUT, crlf, missing, windows_path
 
 WANTED = (None, "host", "windows")
-INSTALL = "apt-get install g++-mingw-w64-x86-64 wine wine64"
-# A program run takes a fraction of a second, tens of thousands of files a few.
-RUN_TIMEOUT = 120
 
 
-def windows_path(path):
-    return "Z:" + path.replace("/", "\\")
-
-
-class Wine:
-    """A Wine prefix of its own, and the programs run in it."""
-
-    def __init__(self, base):
-        self.env = dict(os.environ)
-        self.env.update(WINEPREFIX=os.path.join(base, "prefix"), WINEDEBUG="-all",
-                        WINEDLLOVERRIDES="winedbg.exe=d;mscoree=d;mshtml=d", LC_ALL="C.UTF-8")
-        self.env.pop("DISPLAY", None)
-        boot = subprocess.run(["wineboot", "-i"], env=self.env, capture_output=True, timeout=300)
-        if boot.returncode != 0:
-            raise RuntimeError("wineboot -i failed (%d): %s" % (boot.returncode, boot.stderr[-800:]))
-        # A server that stays up between programs saves seconds on each run;
-        # it still ends a minute after the last one, should this runner be
-        # killed. It is started afresh once the set-up's own server has gone,
-        # and the services it keeps are started here, on no pipe at all, so
-        # that none holds a test's output open.
-        for command in (["wineserver", "-w"], ["wineserver", "-p60"], ["wineboot"]):
-            subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
-        # The host's root as a share, so that a case's root has a UNC name.
-        self.unc_share("localhost", "Z$", "/")
-
-    def run(self, program, args, cwd):
-        return subprocess.run(["wine", program] + args, cwd=cwd, env=self.env, capture_output=True,
-                              timeout=RUN_TIMEOUT)
-
-    def launch(self, launcher, directory, program, tail, cwd, env=()):
-        return self.run(launcher, [directory, windows_path(program), tail] + list(env), cwd)
-
-    def unc_share(self, server, share, target):
-        """Makes \\\\server\\share name the host directory target."""
-        folder = os.path.join(self.env["WINEPREFIX"], "dosdevices", "unc", server)
-        os.makedirs(folder, exist_ok=True)
-        os.symlink(target, os.path.join(folder, share))
-
-    def stop(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True, timeout=60)
-        subprocess.run(["wineserver", "-w"], env=self.env, capture_output=True, timeout=60)
-
-
-def crlf(lines):
-    return "".join(line + "\r\n" for line in lines).encode()
-
-
-def run_zapdir_case(wine, programs, base, case):
-    root = case_sandbox(base, case)
+def run_zapdir_case(wine, programs, scratch, case):
+    root = case_sandbox(scratch, case)
     before = listing(root)
     # A row's "{unc}" is the sandbox on the share that reaches the host's root.
     unc = "localhost\\Z$" + windows_path(root)[2:]
@@ -196,6 +144,7 @@ DRIVE_CASES += [
               WINDOWS + ["C:/windows/ZAPSUB/", "C:/windows/ZAPSUB/F.TXT"],
               "C:\\windows\\ZAPSUB\\", 3, [], WINDOWS),
 ]
+
 # SysWOW64 holds the 32-bit system's DLLs, and keeps them as the system
 # directory does: by identity, however the path reaches it.
 WOW64 = ["C:/windows/syswow64/ZAP.TMP"]
@@ -221,13 +170,13 @@ class Drives:
     C:'s own entries are listed once, so that each case sees only its own
     and that one which any run took away is found."""
 
-    def __init__(self, wine, base):
+    def __init__(self, wine, scratch):
         self.drive_c = os.path.join(wine.env["WINEPREFIX"], "drive_c")
-        self.drive_y = os.path.join(base, "drive_y")
+        self.drive_y = os.path.join(scratch, "drive_y")
         os.symlink(self.drive_y, os.path.join(wine.env["WINEPREFIX"], "dosdevices", "y:"))
         self.own = set(listing(self.drive_c))
         self.folders = {"C:": self.drive_c, "Y:": self.drive_y}
-        self.host = os.path.join(base, "drives")
+        self.host = os.path.join(scratch, "drives")
         os.makedirs(self.host)
 
     def entries(self):
@@ -293,11 +242,11 @@ READ_ONLY_RUNS = [("D1\\", 4, not_deleted("D1\\F.TXT")),
                   ("D1\\EMPTY\\", 2, not_removed("D1\\EMPTY"))]
 
 
-def read_only_mount(wine, programs, base):
+def read_only_mount(wine, programs, scratch):
     """Runs READ_ONLY_RUNS on a read-only mount: the faults of each, by path.
     The mount is made in the host's own namespace, where Wine's server, which
     does the deletion, sees it too, and is undone whatever the runs do."""
-    root = os.path.join(base, "read-only")
+    root = os.path.join(scratch, "read-only")
     mounted = os.path.join(root, "D1")
     make_tree(root, [KEEP, "D1/", "D1/EMPTY/", "D1/F.TXT"])
     before = listing(root)
@@ -322,26 +271,6 @@ def read_only_mount(wine, programs, base):
     return faults
 
 
-def missing():
-    """What this machine lacks for the Windows tests, as a sentence, or None.
-    A package is named for installing only where dpkg says it is not there."""
-    lacks = []
-    if find_tool("x86_64-w64-mingw32-g++") is None:
-        lacks.append(("the cross-compiler x86_64-w64-mingw32-g++ (package g++-mingw-w64-x86-64;"
-                      " reconfigure after installing it)", ["g++-mingw-w64-x86-64"]))
-    if find_tool("wine") is None or find_tool("wineserver") is None:
-        lacks.append(("Wine (packages wine and wine64)", ["wine", "wine64"]))
-    elif not os.path.exists("/usr/lib/wine/wine64") and find_tool("wine64") is None:
-        lacks.append(("64-bit Wine (package wine64)", ["wine64"]))
-    if not lacks:
-        return None
-    absent = [p for _, packages in lacks for p in packages if package_installed(p) is False]
-    remedy = ("Install with: apt-get install " + " ".join(absent) if absent else
-              "dpkg says the packages are installed, yet none of their programs is on PATH, "
-              "/usr/sbin or /sbin")
-    return "Windows tests cannot run: missing %s. %s" % ("; ".join(w for w, _ in lacks), remedy)
-
-
 @pytest.fixture(scope="session")
 def programs(windows_build):
     found = {name: os.path.join(windows_build, name + ".exe")
@@ -353,24 +282,6 @@ def programs(windows_build):
     if reason is not None:
         pytest.fail(reason, pytrace=False)
     return found
-
-
-@pytest.fixture(scope="session")
-def base():
-    path = tempfile.mkdtemp(prefix="zapdir-wine-")
-    yield path
-    remove_tree(path)
-
-
-@pytest.fixture(scope="session")
-def wine(programs, base):
-    """The throw-away prefix, made once for every selected case."""
-    try:
-        prefix = Wine(base)
-    except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
-        pytest.fail("Wine cannot start (%s). Install with: %s" % (error, INSTALL), pytrace=False)
-    yield prefix
-    prefix.stop()
 
 
 # The only colon a path may hold is a drive designator's. Any other names a
@@ -409,15 +320,15 @@ COLON_CASES += [
 
 @pytest.mark.parametrize("case", case_params(CASES, ("host", "windows")) +
                          case_params(COLON_CASES, ()))
-def test_zapdir_case(wine, programs, base, case):
-    no_faults(run_zapdir_case(wine, programs, base, case))
+def test_zapdir_case(wine, programs, scratch, case):
+    no_faults(run_zapdir_case(wine, programs, scratch, case))
 
 
 @pytest.fixture(scope="session")
-def read_only_faults(wine, programs, base):
+def read_only_faults(wine, programs, scratch):
     if os.geteuid() != 0:
         pytest.skip("only root may mount")
-    return read_only_mount(wine, programs, base)
+    return read_only_mount(wine, programs, scratch)
 
 
 @pytest.mark.parametrize("path", [path for path, _, _ in READ_ONLY_RUNS])
@@ -426,8 +337,8 @@ def test_read_only_mount(read_only_faults, path):
 
 
 @pytest.fixture(scope="session")
-def drives(wine, base):
-    return Drives(wine, base)
+def drives(wine, scratch):
+    return Drives(wine, scratch)
 
 
 @pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in DRIVE_CASES])
@@ -437,10 +348,10 @@ def test_drive_case(wine, programs, drives, case):
 
 # Under Wine the host's root is the system's own, known by identity like the
 # system's folders: its entries are kept whichever drive, link or
-# "\\\\?\\unix\\" path reaches it, and the walk goes on as usual. The test build
+# "\\?\unix\" path reaches it, and the walk goes on as usual. The test build
 # zapdir_scratch_root.exe takes its build folder's scratch_root for the
 # host's root (never the machine's own "/"), which the runner reaches as its
-# host path after "\\\\?\\unix" or Z:, through drive R: and through a link; the
+# host path after "\\?\unix" or Z:, through drive R: and through a link; the
 # shipped zapdir.exe clears it like any folder. "{scratch}" in path and output
 # stands for its host path in Windows form, "{link}" for the link's.
 @dataclasses.dataclass
@@ -475,11 +386,11 @@ ROOT_CASES = [
 
 
 @pytest.fixture(scope="session")
-def scratch_root(wine, programs, base):
+def scratch_root(wine, programs, scratch):
     """The folder that the test build takes for the host's root, its drive
     R: and a link to it, in a folder of their own."""
     root = os.path.join(os.path.dirname(programs["zapdir_scratch_root"]), "scratch_root")
-    links = os.path.join(base, "links")
+    links = os.path.join(scratch, "links")
     os.makedirs(links)
     os.symlink(root, os.path.join(links, "TO_ROOT"))
     os.symlink(root, os.path.join(wine.env["WINEPREFIX"], "dosdevices", "r:"))
@@ -513,10 +424,10 @@ NOT_ENTERED = re.compile(rb"^wine: could not open working directory .*, starting
                          rb" Windows directory\.\n", re.MULTILINE)
 
 
-def test_long_current_directory(wine, programs, base, drives):
+def test_long_current_directory(wine, programs, scratch, drives):
     """Under Wine, a program started from a host directory too long for
     Windows starts in the Windows directory, whose files stay."""
-    directory = os.path.join(base, "long")
+    directory = os.path.join(scratch, "long")
     while len(windows_path(directory)) < 270:
         directory = os.path.join(directory, "L" * 40)
     os.makedirs(directory)
@@ -537,10 +448,10 @@ def test_long_current_directory(wine, programs, base, drives):
 
 
 @pytest.fixture(scope="session")
-def telcwd_root(base):
+def telcwd_root(scratch):
     """Telcwd's drive root and its Windows name, short enough that the
     table's longest directory stays within Wine's limits."""
-    root = os.path.join(base, "telcwd")
+    root = os.path.join(scratch, "telcwd")
     os.makedirs(root)
     return root, windows_path(root)
 
@@ -592,8 +503,8 @@ def test_telcwd_standard_output_full_after_8_bytes(wine, programs, telcwd_root):
     cut = os.path.join(telcwd_root[0], "CUT.TXT")
     with open(cut, "wb") as out:
         run = subprocess.run(["wine", programs["telcwd"]], cwd=telcwd_root[0], env=wine.env,
-                             stdout=out, stderr=subprocess.PIPE, preexec_fn=limit_file_size,
-                             timeout=RUN_TIMEOUT)
+                             stdout=out, stderr=subprocess.PIPE,
+                             preexec_fn=file_size_limit(len(CUT_LINE)), timeout=RUN_TIMEOUT)
     with open(cut, "rb") as out:
         run.stdout = out.read()
     expect(run, 2, CUT_LINE)
@@ -719,15 +630,15 @@ def files_in(directory):
 
 
 @pytest.fixture
-def console_tree(base):
+def console_tree(scratch):
     """A folder of its own for a console test."""
-    return tempfile.mkdtemp(prefix="console-", dir=base)
+    return tempfile.mkdtemp(prefix="console-", dir=scratch)
 
 
-def test_console_shows_utf8(wine, programs, base):
+def test_console_shows_utf8(wine, programs, scratch):
     """A Zapdir message and Telcwd's line show Greek and CJK names as they
     are at a console left in its own code page."""
-    directory = os.path.join(base, "\u03a9\u03bc\u03ad\u03b3\u03b1\u540d\u524d")
+    directory = os.path.join(scratch, "\u03a9\u03bc\u03ad\u03b3\u03b1\u540d\u524d")
     os.makedirs(directory)
     lines = console_lines(wine, directory, [
         "%s \u03a9\u03bc\u03ad\u03b3\u03b1\\\u540d\u524d\\X" % windows_path(programs["zapdir"]),

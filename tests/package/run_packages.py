@@ -28,8 +28,8 @@
   text under Wine.
 The version and the usage text are what the native build itself prints.
 Each check is a test; the packages are built once, for those selected.
-Usage: pytest check_packages.py [--build=DIR] [--package-version=VERSION]
-                                [--zapdir=ZAPDIR] [--emulator="COMMAND ARG..."] [-k NAME]
+Usage: pytest run_packages.py [--build=DIR] [--package-version=VERSION]
+                              [--zapdir=ZAPDIR] [--emulator="COMMAND ARG..."] [-k NAME]
 (the version defaults to the build's own; --emulator: the command that runs
 arm64 programs, such as qemu-aarch64 -L /usr/aarch64-linux-gnu, without which
 the arm64 package is not checked)
@@ -49,13 +49,10 @@ import zipfile
 import pytest
 
 from cases import CASES
-from harness import (case_faults, case_sandbox, chroot_command, find_tool, host_fill, listing,
-                     make_tree, no_faults, require_tools, run_faults, system_path)
-from run_dos import Row, Run, row_params, session_faults
-from run_wine import Wine
+from emulator import Row, Run, row_params, session_faults
+from harness import (ROOT, case_faults, case_sandbox, chroot_command, find_tool, host_fill,
+                     listing, make_tree, no_faults, require_tools, run_faults, system_path)
 from telcwd_cases import TELCWD_CASES
-
-ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 PACKAGE = "zapdir-telcwd"
 TOOLS = {"dpkg-deb": "dpkg", "file": "file", "lintian": "lintian",
@@ -72,6 +69,7 @@ DEB_FILES = {
     "usr/share/doc/zapdir-telcwd/changelog.gz": 0o644,
     "usr/share/doc/zapdir-telcwd/copyright": 0o644,
     "usr/share/man/man1/telcwd.1.gz": 0o644, "usr/share/man/man1/zapdir.1.gz": 0o644,
+    "usr/share/lintian/overrides/zapdir-telcwd": 0o644,
 }
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]
@@ -175,12 +173,6 @@ def usage(zapdir):
                           capture_output=True).stdout
 
 
-@pytest.fixture(scope="session")
-def base():
-    with tempfile.TemporaryDirectory(prefix="zapdir-package-") as path:
-        yield path
-
-
 @pytest.mark.parametrize("checker, page", [
     pytest.param(checker, page, id="%s %s.1" % (" ".join(checker), page))
     for checker in (["mandoc", "-Tlint"], ["groff", "-ww", "-z", "-man"])
@@ -261,10 +253,10 @@ def test_lintian(debs, architecture):
 
 
 @pytest.fixture(scope="session")
-def dpkg_root(packages, base):
+def dpkg_root(packages, scratch):
     """A scratch dpkg root with the amd64 package installed: its folder, its
     records' folder, the dpkg command for it and the installation's result."""
-    root = os.path.join(base, "dpkg-root")
+    root = os.path.join(scratch, "dpkg-root")
     admin = os.path.join(root, "var", "lib", "dpkg")
     for folder in ("info", "updates", "triggers"):
         os.makedirs(os.path.join(admin, folder))
@@ -282,8 +274,8 @@ def test_dpkg_install(dpkg_root):
 
 
 @pytest.fixture(scope="session")
-def arm64_root(debs, base):
-    root = os.path.join(base, "arm64-root")
+def arm64_root(debs, scratch):
+    root = os.path.join(scratch, "arm64-root")
     return root, run(["dpkg-deb", "-x", debs("arm64"), root])
 
 
@@ -336,11 +328,11 @@ def names_directory(zapdir, telcwd, tree, version, usage):
                               ("zapdir /?", prints_usage),
                               ("telcwd", names_directory))
     for architecture in ARCHITECTURES])
-def test_installed_program(request, base, version, usage, program_run, architecture):
+def test_installed_program(request, scratch, version, usage, program_run, architecture):
     """The installed programs at work on a small tree of their own, the arm64
     ones under the emulator."""
     bin_dir, prefix = installed(request, architecture)
-    tree = tempfile.mkdtemp(prefix="tree-", dir=base)
+    tree = tempfile.mkdtemp(prefix="tree-", dir=scratch)
     os.makedirs(os.path.join(tree, "OUTER", "INNER"))
     open(os.path.join(tree, "OUTER", "INNER", "FILE.TXT"), "w").close()
     zapdir = prefix + [os.path.join(bin_dir, "zapdir")]
@@ -475,7 +467,7 @@ def under_emulator(emulator_command, root, top):
 
 
 @pytest.fixture(scope="session")
-def unpacked_archives(archives, base, arm64_emulator):
+def unpacked_archives(archives, scratch, arm64_emulator):
     """Each architecture's archive unpacked in a folder of its own, which holds
     nothing else until a run adds its fixture: the folder, how to run its
     programs in a folder of it and where they see a folder of it."""
@@ -485,7 +477,7 @@ def unpacked_archives(archives, base, arm64_emulator):
         if architecture not in unpacked:
             archive = archives(architecture)
             top = os.path.basename(archive)[:-len(".tar.gz")]
-            root = tempfile.mkdtemp(prefix="linux-%s-" % architecture, dir=base)
+            root = tempfile.mkdtemp(prefix="linux-%s-" % architecture, dir=scratch)
             os.chmod(root, 0o755)
             with tarfile.open(archive) as tar:
                 tar.extractall(root)
@@ -543,9 +535,9 @@ def unpack(archive, folder, name):
 
 
 @pytest.fixture(scope="session")
-def freedos(packages, base):
+def freedos(packages, scratch):
     """ZAPDIR.ZIP unpacked: its folder, its entries and the faults of its form."""
-    folder = os.path.join(base, "freedos")
+    folder = os.path.join(scratch, "freedos")
     entries, faults = unpack(packages["dos"], folder, "ZAPDIR.ZIP")
     return folder, entries, faults
 
@@ -648,11 +640,11 @@ def test_dos_run(dos_faults, row):
 
 
 @pytest.fixture(scope="session")
-def windows(packages, base):
+def windows(packages, scratch):
     """The Windows zip unpacked: the folder, the programs' folder in it, its
     entries and the faults of its form."""
     archive = packages["windows"]
-    folder = os.path.join(base, "windows")
+    folder = os.path.join(scratch, "windows")
     entries, faults = unpack(archive, folder, os.path.basename(archive))
     return folder, os.path.basename(archive)[:-len(".zip")], entries, faults
 
@@ -689,17 +681,6 @@ def dll_characteristics(path):
 def test_windows_program_is_terminal_server_aware(windows, name):
     flags = dll_characteristics(os.path.join(windows[0], windows[1], name))
     assert flags & TERMINAL_SERVER_AWARE, "DllCharacteristics 0x%04x" % flags
-
-
-@pytest.fixture(scope="session")
-def wine(tools, base):
-    os.makedirs(os.path.join(base, "wine"))
-    try:
-        prefix = Wine(os.path.join(base, "wine"))
-    except (OSError, RuntimeError, subprocess.TimeoutExpired) as error:
-        pytest.fail("Wine cannot start: %s (packages wine and wine64)" % error, pytrace=False)
-    yield prefix
-    prefix.stop()
 
 
 @pytest.mark.parametrize("tail", [pytest.param("/?", id="zapdir.exe /? under Wine"),

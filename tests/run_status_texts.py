@@ -6,29 +6,26 @@ Every figure that README.md's "Speed and size" section quotes is the one that
 bench/README.md records, so that the two cannot drift apart: each is found in both by the
 patterns of FIGURES, and a figure the section holds that no pattern reads fails too.
 
-Usage: pytest status_texts.py [--zapdir=ZAPDIR] [-k NAME]
+Usage: pytest run_status_texts.py [--zapdir=ZAPDIR] [-k NAME]
 """
-import os
 import re
 import subprocess
 
 import pytest
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+from harness import read_lines
+
 USAGE_STATUS = re.compile(r"^(?:Exit status:)? +(\d): (.+)$")
 README_ROW = re.compile(r"^\| (\d) \| (.+) \|$")
 
 # Each figure: what it is, then a pattern of README.md's section and one of bench/README.md,
-# each with one group that holds it.
+# each with one group that holds it. A blank of a README pattern matches any white space, so
+# that rewrapping the section keeps its figures found.
 FIGURES = [
     ("files cleared", r"Clearing ([\d,]+) files", r"fair find peer, ([\d,]+) files, tmpfs \|"),
     ("against find on tmpfs", r"takes ([\d.]+)× the time of a `find`",
      r"files, tmpfs \| ([\d.]+)× \|"),
     ("against find on disk", r"on tmpfs and ([\d.]+)× on disk", r"files, disk \| ([\d.]+)× \|"),
-    ("tmpfs, the run before", r"\(([\d.]+)× and [\d.]+× in\s+the run before it",
-     r"gave ([\d.]+)× and [\d.]+× on tmpfs"),
-    ("disk, the run before", r"\([\d.]+× and ([\d.]+)× in\s+the run before it",
-     r"on tmpfs and ([\d.]+)× and [\d.]+× on disk"),
     ("system calls per file", r"with (\d+) system calls per file",
      r"system calls per file, directory reads aside \| ([\d.]+) \|"),
     ("Telcwd against pwd", r"Telcwd starts in ([\d.]+)× the time",
@@ -43,11 +40,6 @@ FIGURES = [
     ("TELCWD.EXE's size", r"`TELCWD\.EXE` ([\d,]+)", r"\| TELCWD\.EXE \| ([\d,]+) \|"),
 ]
 NUMBER = re.compile(r"(?<![\w.,])\d[\d,]*(?:\.\d+)?(?!\w)")
-
-
-def read_lines(path):
-    with open(os.path.join(ROOT, path), encoding="utf-8") as text:
-        return text.read().splitlines()
 
 
 @pytest.fixture(scope="module")
@@ -103,7 +95,7 @@ def figure_value(text):
 def test_readme_quotes_the_benchmark(name, quoted, recorded):
     section = speed_and_size_section()
     bench = "\n".join(read_lines("bench/README.md"))
-    in_readme = re.search(quoted, section)
+    in_readme = re.search(quoted.replace(" ", r"\s+"), section)
     in_bench = re.search(recorded, bench)
     assert in_readme, "README.md no longer quotes " + name
     assert in_bench, "bench/README.md no longer records " + name
@@ -115,7 +107,7 @@ def test_readme_quotes_the_benchmark(name, quoted, recorded):
 def test_readme_quotes_no_figure_unchecked():
     section = speed_and_size_section()
     read = [range(*match.span(1)) for _, quoted, _ in FIGURES
-            for match in [re.search(quoted, section)] if match]
+            for match in [re.search(quoted.replace(" ", r"\s+"), section)] if match]
     unread = [number.group() for number in NUMBER.finditer(section)
               if not any(number.start() in span for span in read)]
     assert not unread, "README.md quotes figures that no entry of FIGURES checks: %s" % unread

@@ -20,26 +20,23 @@ argument that still fail, and is printed with a blob that replays it
 each time, and keep no example database (the profiles are in conftest.py);
 --hypothesis-profile=random draws others, --hypothesis-seed=N repeats a draw.
 
-Usage: pytest touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
+Usage: pytest run_touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
 """
 import os
-import shutil
+import re
 import stat
 import subprocess
 import tempfile
 
-import pytest
 from hypothesis import given
 from hypothesis import strategies as st
 
 import messages
+from harness import ROOT, printed, remove_tree
 
-LONGEST = 127
-
-
-TOO_LONG = messages.PATH_TOO_LONG + "\n"
-NOT_VALID = messages.PATH_NOT_VALID % "" + "\n"
-NAMES_DIRECTORY = messages.PATH_NAMES_DIRECTORY + "\n"
+# The longest path Zapdir takes, as its own header defines it.
+with open(os.path.join(ROOT, "zapdir", "path_limits.h")) as header:
+    LONGEST = int(re.search(r"longest_path_units = (\d+);", header.read()).group(1))
 
 
 def identity(status):
@@ -340,22 +337,22 @@ def check_case(zapdir, case_dir, rng):
     plain_left = sorted(((name, status) for name, status, parent in left.values()
                          if parent == named and is_plain(name, status)), key=lambda e: e[0])
     read_only_left = [name for name, status in plain_left if is_read_only(status)]
-    out = run.stdout.decode("latin-1")
+    out = run.stdout
     code = run.returncode
     if run.stderr:
         faults.append("stderr %r" % run.stderr[:300])
     if len(argument) > LONGEST:
-        if code != 6 or gone or out != TOO_LONG % argument:
+        if code != 6 or gone or out != printed(messages.too_long(argument)):
             faults.append("status %d, output %r for a path of %d characters"
                           % (code, out, len(argument)))
     elif argument == "":
-        if code != 6 or gone or out != NOT_VALID:
+        if code != 6 or gone or out != printed(messages.not_valid("")):
             faults.append("status %d, output %r for an empty path" % (code, out))
     elif names_directory:
-        if code != 6 or gone or out != NAMES_DIRECTORY % argument:
+        if code != 6 or gone or out != printed(messages.names_directory(argument)):
             faults.append("status %d, output %r for a path naming a directory" % (code, out))
     elif code == 4:
-        expected = [messages.FILE_NOT_DELETED % (part + name) + "\n" for name in read_only_left]
+        expected = [printed(messages.not_deleted(part + name)) for name in read_only_left]
         if out not in expected:
             faults.append("status 4 with output %r; read-only files left: %s"
                           % (out, read_only_left))
@@ -368,7 +365,7 @@ def check_case(zapdir, case_dir, rng):
         if code != 1 or out:
             faults.append("status %d, output %r for a path naming no directory" % (code, out))
     elif not removed:
-        expected = messages.DIRECTORY_NOT_REMOVED % cuts[0] + "\n"
+        expected = printed(messages.not_removed(cuts[0]))
         if code != 2 or out != expected:
             faults.append("status %d, output %r; expected 2 and %r" % (code, out, expected))
     else:
@@ -394,27 +391,11 @@ def describe(case_dir, cwd):
     return "\n".join(lines)
 
 
-def remove_case(case_dir):
-    for top, dirs, files in os.walk(case_dir):
-        for name in files:
-            path = os.path.join(top, name)
-            if not os.path.islink(path) and os.path.isfile(path):
-                os.chmod(path, stat.S_IRUSR | stat.S_IWUSR)
-    shutil.rmtree(case_dir)
-
-
-@pytest.fixture(scope="module")
-def cases():
-    base = os.path.realpath(tempfile.mkdtemp(prefix="zapdir-touched-"))
-    yield base
-    remove_case(base)
-
-
 @given(st.data())
-def test_touched(zapdir, cases, data):
-    case_dir = tempfile.mkdtemp(dir=cases)
+def test_touched(zapdir, scratch, data):
+    case_dir = tempfile.mkdtemp(dir=scratch)
     try:
         argument, fixture, faults = check_case(zapdir, case_dir, Draws(data))
         assert not faults, "argument %r\n%s\n%s" % (argument, "\n".join(faults), fixture)
     finally:
-        remove_case(case_dir)
+        remove_tree(case_dir)

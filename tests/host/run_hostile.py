@@ -7,9 +7,9 @@ root, reached by the native program and by the arm64 one under its emulator.
 
 Each check is a test with a sandbox of its own, judged by the exact status,
 the exact output and, separately, what is left in the sandbox.
-Usage: pytest hostile.py [--zapdir=ZAPDIR] [--telcwd=TELCWD]
-                         [--zapdir-static=STATIC_ZAPDIR] [--zapdir-arm64=ARM64_ZAPDIR]
-                         [--emulator="COMMAND ARG..."] [-m "not chroot"] [-k NAME]
+Usage: pytest run_hostile.py [--zapdir=ZAPDIR] [--telcwd=TELCWD]
+                             [--zapdir-static=STATIC_ZAPDIR] [--zapdir-arm64=ARM64_ZAPDIR]
+                             [--emulator="COMMAND ARG..."] [-m "not chroot"] [-k NAME]
 (the chroot checks run STATIC_ZAPDIR, a Zapdir that needs no libraries, and
 ARM64_ZAPDIR under the emulator, which is copied into the chroot with the
 libraries both need; -m "not chroot" leaves them out, -k "not arm64" the
@@ -28,7 +28,7 @@ import time
 import pytest
 
 from harness import (chroot_command, find_tool, listing, make_tree, many_files, no_faults,
-                     remove_tree, require_tools, run_faults)
+                     printed, require_tools, run_faults)
 from messages import FILE_NOT_DELETED, PATH_NOT_CHECKED, not_removed
 
 NOBODY = 65534
@@ -43,22 +43,12 @@ def arm64_zapdir(emulator, zapdir_arm64):
     return zapdir_arm64, command
 
 
-@pytest.fixture(scope="session")
-def sandboxes():
-    """The folder that holds every check's sandbox, removed at the end; a
-    user without rights must reach it for the unlistable directory."""
-    base = tempfile.mkdtemp(prefix="zapdir-hostile-")
-    os.chmod(base, 0o755)
-    yield base
-    remove_tree(base)
-
-
 @pytest.fixture
-def sandbox(sandboxes):
+def sandbox(scratch):
     """Makes the check's own sandbox: the files (with "x" in each) in the
     directories, D1 alone unless told."""
     def make(files=(), directories=("D1",)):
-        root = tempfile.mkdtemp(prefix="check-", dir=sandboxes)
+        root = tempfile.mkdtemp(prefix="check-", dir=scratch)
         os.chmod(root, 0o755)
         make_tree(root, [directory + "/" for directory in directories] + list(files))
         return root
@@ -68,10 +58,6 @@ def sandbox(sandboxes):
 @pytest.fixture(scope="session")
 def strace():
     require_tools({"strace": "strace"}, "the traced checks")
-
-
-def lines(*text):
-    return "".join(line + "\n" for line in text).encode()
 
 
 def unprivileged(command, owned):
@@ -97,7 +83,7 @@ def test_unlistable_directory(zapdir, sandbox):
     os.chmod(os.path.join(root, "D1"), 0o300)
     run = subprocess.run(command, cwd=root, capture_output=True, timeout=60)
     os.chmod(os.path.join(root, "D1"), 0o755)
-    no_faults(run_faults(run, 4, lines(FILE_NOT_DELETED % "D1\\*.*"), root, before))
+    no_faults(run_faults(run, 4, printed([FILE_NOT_DELETED % "D1\\*.*"]), root, before))
 
 
 # A last component whose look-up fails with anything but "no such entry" may
@@ -121,7 +107,7 @@ def test_last_component_not_checked(zapdir, sandbox, strace, failure):
                    "-e", "inject=newfstatat:error=EIO:when=%d" % when, zapdir, "build"]
     run = subprocess.run(command, cwd=os.path.join(root, "w"), capture_output=True, timeout=60)
     os.chmod(os.path.join(root, "sec"), 0o755)
-    no_faults(run_faults(run, 6, lines(PATH_NOT_CHECKED % "build"), root, before))
+    no_faults(run_faults(run, 6, printed([PATH_NOT_CHECKED % "build"]), root, before))
 
 
 def test_current_directory_without_search_bit(zapdir, sandbox):
@@ -136,7 +122,7 @@ def test_current_directory_without_search_bit(zapdir, sandbox):
     run = subprocess.run(command, cwd=directory, capture_output=True, timeout=60)
     if os.path.isdir(directory):
         os.chmod(directory, 0o755)
-    no_faults(run_faults(run, 2, lines(*not_removed(directory)), root, ["P/", "P/D/"]))
+    no_faults(run_faults(run, 2, printed(not_removed(directory)), root, ["P/", "P/D/"]))
 
 
 def call_number(command, cwd, call, line):
@@ -175,7 +161,7 @@ def test_stat_failing(zapdir, sandbox, strace, call, left):
     run = subprocess.run(["strace", "-f", "-o", "/dev/null",
                           "-e", "inject=newfstatat:error=EIO:when=%d" % when, zapdir, "D1/"],
                          cwd=root, capture_output=True, timeout=60)
-    no_faults(run_faults(run, 2, lines(*not_removed("D1")), root, left))
+    no_faults(run_faults(run, 2, printed(not_removed("D1")), root, left))
 
 
 def test_two_runs_at_once(zapdir, sandbox):
@@ -191,7 +177,7 @@ def test_two_runs_at_once(zapdir, sandbox):
     for run in runs:
         run.stdout.close()
         run.stderr.close()
-    expected = [(2, lines(*not_removed("D1")), b""), (3, b"", b"")]
+    expected = [(2, printed(not_removed("D1")), b""), (3, b"", b"")]
     faults = [] if results == expected else ["got %r, expected %r" % (results, expected)]
     faults += ["left %s" % listing(root)[:10]] if listing(root) else []
     no_faults(faults)
@@ -259,7 +245,7 @@ def test_replaced_before_its_turn(zapdir, sandbox, strace, kind, other, make):
                 raise
     assert len(left) == 1, "left %s at the first deletion" % left
     no_faults(run_faults(subprocess.CompletedProcess(tracer.args, tracer.returncode, out, err),
-                         4, lines(FILE_NOT_DELETED % ("D1\\" + left[0])), root,
+                         4, printed([FILE_NOT_DELETED % ("D1\\" + left[0])]), root,
                          ["D1/", "D1/" + left[0]]))
 
 
@@ -320,7 +306,7 @@ def test_real_root(static_zapdir, sandbox, args, status, output):
     left = [e for e in before if not (args == ["/D1/"] and e.startswith("D1/"))]
     run = subprocess.run(chroot_command(root, ["/ZAPDIR"] + args), capture_output=True,
                          timeout=60)
-    no_faults(run_faults(run, status, lines(*output), root, left))
+    no_faults(run_faults(run, status, printed(output), root, left))
 
 
 def loaded_objects(command, environment=None):
@@ -395,7 +381,7 @@ def test_real_root_by_relative_path(request, sandbox, install, program, cwd, arg
     left = [e for e in before if not (args == ["../../D3/"] and e.startswith("D3/"))]
     run = subprocess.run(chroot_command(root, command + args, "/" + cwd), capture_output=True,
                          timeout=60)
-    no_faults(run_faults(run, status, lines(*output), root, left))
+    no_faults(run_faults(run, status, printed(output), root, left))
 
 
 @pytest.mark.chroot
@@ -410,4 +396,4 @@ def test_real_root_with_failing_stat(static_zapdir, sandbox, strace):
                           "-e", "inject=newfstatat:error=EIO"]
                          + chroot_command(root, ["/usr/bin/zapdir", "../x"], "/D1"),
                          capture_output=True, timeout=60)
-    no_faults(run_faults(run, 2, lines(*not_removed("..")), root, before))
+    no_faults(run_faults(run, 2, printed(not_removed("..")), root, before))

@@ -23,8 +23,9 @@
   upper-case names, text in CR LF, no entry with a data descriptor; its
   BIN\\ZAPDIR.EXE and BIN\\TELCWD.EXE run under the DOS emulator from the
   unpacked package, after a known probe, in one session of the runs selected.
-- The Windows zip holds the programs, their manuals and CR LF text, and its zapdir.exe /?
-  prints the usage text under Wine.
+- The Windows zip holds the programs, their manuals and CR LF text; each program is
+  marked terminal-server aware in its PE header, and its zapdir.exe /? prints the usage
+  text under Wine.
 - Every zip, SOURCES.ZIP within ZAPDIR.ZIP too, holds its entries in the order
   of their names, each dated like the archives and 0755 (folders, programs)
   or 0644; SOURCES.ZIP holds exactly the files of the commit built, with
@@ -49,6 +50,7 @@ import io
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tarfile
 import tempfile
@@ -833,6 +835,27 @@ def test_windows_zip_contents(windows):
         if name.endswith(".txt"):
             faults += crlf_faults(name, open(os.path.join(folder, name), "rb").read())
     no_faults(faults)
+
+
+# A program not marked terminal-server aware gets a private per-user Windows
+# folder from the system on a Remote Desktop session host.
+TERMINAL_SERVER_AWARE = 0x8000
+
+
+def dll_characteristics(path):
+    """The DllCharacteristics of a PE file's optional header."""
+    with open(path, "rb") as program:
+        image = program.read()
+    header = struct.unpack_from("<I", image, 0x3c)[0]
+    assert image[header:header + 4] == b"PE\0\0", "%s is no PE file" % path
+    # The optional header follows the 4-byte signature and the 20-byte file header.
+    return struct.unpack_from("<H", image, header + 24 + 70)[0]
+
+
+@pytest.mark.parametrize("name", ["zapdir.exe", "telcwd.exe"])
+def test_windows_program_is_terminal_server_aware(windows, name):
+    flags = dll_characteristics(os.path.join(windows[0], windows[1], name))
+    assert flags & TERMINAL_SERVER_AWARE, "DllCharacteristics 0x%04x" % flags
 
 
 @pytest.mark.parametrize("tail", [pytest.param("/?", id="zapdir.exe /? under Wine"),

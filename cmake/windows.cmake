@@ -5,25 +5,16 @@ enable_language(RC)
 
 # Statically linked and stripped, with the C runtime's formatted output from
 # msvcrt.dll rather than MinGW's own copy linked into each program: they need
-<<<<<<< HEAD
-# only Windows' own DLLs. The programs' own printf is hostrt/win32.cpp's. The
-# PE header carries no link time, so that the same sources link to the same
-# bytes.
-add_library(windows_flags INTERFACE)
-target_compile_options(windows_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
-target_compile_definitions(windows_flags INTERFACE __USE_MINGW_ANSI_STDIO=0)
-target_link_options(windows_flags INTERFACE -static -s -Wl,--no-insert-timestamp)
-target_link_libraries(windows_flags INTERFACE zapdir_options)
-=======
 # only Windows' own DLLs. The programs' own printf is hostrt/win32.cpp's.
 # They are marked terminal-server aware, so that on a Remote Desktop session
 # host the system answers with its own Windows folder, not a per-user one.
+# The PE header carries no link time, so that the same sources link to the
+# same bytes.
 add_library(windows_flags INTERFACE)
 target_compile_options(windows_flags INTERFACE $<$<COMPILE_LANGUAGE:CXX>:-fno-exceptions -fno-rtti>)
 target_compile_definitions(windows_flags INTERFACE __USE_MINGW_ANSI_STDIO=0)
-target_link_options(windows_flags INTERFACE -static -s -Wl,--tsaware)
-target_link_libraries(windows_flags INTERFACE project_options)
->>>>>>> main
+target_link_options(windows_flags INTERFACE -static -s -Wl,--tsaware,--no-insert-timestamp)
+target_link_libraries(windows_flags INTERFACE zapdir_options)
 
 # The manifest that makes UTF-8 the programs' code page, with the version
 # filled in; utf8.rc finds it in the build folder.

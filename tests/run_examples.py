@@ -115,6 +115,15 @@ printf '%s\\n' "${where#Telcwd: }"
     "zapdir My Build/obj/\n": [
         Row("a path split at its blank is refused", MY_BUILD, 6,
             PATH_FOLLOWED % "My" + "\n", "", MY_BUILD),
+        Row("a split path is refused where it names nothing", ["README", "main.c"], 6,
+            PATH_FOLLOWED % "My" + "\n", "", ["README", "main.c"]),
+    ],
+    "zapdir 'My Build/obj/'\n": [
+        Row("a quoted path with a blank", MY_BUILD, 3, "", "", ["README"]),
+    ],
+    "zapdir obj/ *.c\n": [
+        Row("a wildcard after the path is refused", ["a.c", "b.c", "obj/", "obj/a.o"], 6,
+            PATH_FOLLOWED % "obj/" + "\n", "", ["a.c", "b.c", "obj/", "obj/a.o"]),
     ],
 }
 NOT_RUNNABLE = {

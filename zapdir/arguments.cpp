@@ -3,7 +3,7 @@
 #include "dosfs.h"
 #include "message.h"
 #include "path_limits.h"
-#include "path_parts.h"
+#include "path.h"
 
 namespace {
 

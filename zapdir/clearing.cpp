@@ -6,7 +6,6 @@
 #include "path_limits.h"
 
 #include <stdint.h>
-#include <string.h>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "exit_status.h"
 #include "message.h"
 #include "path_limits.h"
-#include "path_parts.h"
+#include "path.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -44,7 +44,7 @@ int main(int argc, char** argv)
 {
     Request asked = request(argc, argv);
     if (asked == version_asked) {
-        print_message("Zapdir " PROJECT_VERSION "\n", "");
+        print_message("Zapdir " ZAPDIR_VERSION "\n", "");
         return usage_shown;
     }
     if (asked == usage_asked) {

@@ -8,6 +8,7 @@
 // the programs never search for anything else, and a search for any other
 // last component finds nothing rather than too much.
 #include "dosfs.h"
+#include "path.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -28,8 +29,7 @@ namespace {
 // Turns a DOS path into a host path; fails on a drive other than Z:.
 bool host_path(const char* path, char (&host)[PATH_MAX])
 {
-    if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-        path[1] == ':') {
+    if (is_drive_letter(path[0]) && path[1] == ':') {
         if (path[0] != 'Z' && path[0] != 'z')
             return false;
         path += 2;

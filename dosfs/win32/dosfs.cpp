@@ -24,8 +24,17 @@
 #include <string.h>
 #include <wchar.h>
 
+// The host's root under Wine, which its "\\?\unix\" paths reach, as a host
+// path. A test build names a scratch host folder instead, so that the rule
+// can be tried without touching the machine's own root.
+#ifndef DOSFS_HOST_ROOT
+#define DOSFS_HOST_ROOT "\\"
+#endif
+
 namespace dosfs {
 namespace {
+
+constexpr const wchar_t* host_root = L"\\\\?\\unix" DOSFS_HOST_ROOT;
 
 // Every path buffer here holds the longest path Windows has, each one a
 // local of the service that uses it.
@@ -148,31 +157,60 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
 // What a search may take from a directory.
 enum class Listing : signed char { unknown = -1, nothing = 0, entries = 1 };
 
-// The Windows directory, the system directory and the root of the drive
-// that holds them hold only the system's own files, as the host's root does:
-// their entries are never found. Each is known by identity, whatever
-// spelling or link reaches it (Wine's Z: reaches drive C:'s folder too), and
-// is looked up afresh on each search.
+// What the listed directory may give beside one of the system's own folders:
+// nothing when it is that folder, its entries when it is not, and no listing
+// when the folder's identity cannot be read, unless it is a folder that a
+// system may lack and it is not there.
+Listing listing_beside(const BY_HANDLE_FILE_INFORMATION& listed, const wchar_t* folder,
+                       bool may_be_absent)
+{
+    BY_HANDLE_FILE_INFORMATION own;
+    if (!identify(folder, own, true))
+        return may_be_absent && names_no_directory() ? Listing::entries : Listing::unknown;
+    return same_file(listed, own) ? Listing::nothing : Listing::entries;
+}
+
+// The Windows directory, the system directory, SysWOW64 with the 32-bit
+// system, the root of the drive that holds them and, under Wine, the host's
+// root hold only the system's own files: their entries are never found. Each
+// is known by identity, whatever spelling or link reaches it (Wine's Z:
+// reaches drive C:'s folder too), and is looked up afresh on each search.
+// The Windows directory is the system's shared one, not the private one that
+// a Remote Desktop session host may give each user. A system without 32-bit
+// programs has no SysWOW64 and says so; on Windows "\\?\unix\" opens nothing.
 Listing system_folders_listing(const BY_HANDLE_FILE_INFORMATION& listed)
 {
-    HostPath folder;
-    UINT length = GetWindowsDirectoryW(folder, longest_host_path);
-    int drive = length > 0 && length < longest_host_path ? drive_of(folder) : -1;
-    BY_HANDLE_FILE_INFORMATION own;
-    if (drive < 0 || !identify(folder, own, true))
+    HostPath windows;
+    UINT length = GetSystemWindowsDirectoryW(windows, longest_host_path);
+    int drive = length > 0 && length < longest_host_path ? drive_of(windows) : -1;
+    HostPath system;
+    length = GetSystemDirectoryW(system, longest_host_path);
+    if (drive < 0 || length == 0 || length >= longest_host_path)
         return Listing::unknown;
-    if (same_file(listed, own))
-        return Listing::nothing;
+    HostPath wow64;
+    length = GetSystemWow64DirectoryW(wow64, longest_host_path);
+    if (length >= longest_host_path ||
+        (length == 0 && GetLastError() != ERROR_CALL_NOT_IMPLEMENTED))
+        return Listing::unknown;
     wchar_t drive_root[] = L"\\\\?\\C:\\";
     drive_root[4] = static_cast<wchar_t>(L'A' + drive);
-    if (!identify(drive_root, own, true))
-        return Listing::unknown;
-    if (same_file(listed, own))
-        return Listing::nothing;
-    length = GetSystemDirectoryW(folder, longest_host_path);
-    if (length == 0 || length >= longest_host_path || !identify(folder, own, true))
-        return Listing::unknown;
-    return same_file(listed, own) ? Listing::nothing : Listing::entries;
+    struct Folder {
+        const wchar_t* path;
+        bool may_be_absent;
+    };
+    const Folder folders[] = {{windows, false},
+                              {drive_root, false},
+                              {system, false},
+                              {length > 0 ? wow64 : nullptr, true},
+                              {host_root, true}};
+    for (const Folder& folder : folders) {
+        Listing listing = folder.path == nullptr
+                              ? Listing::entries
+                              : listing_beside(listed, folder.path, folder.may_be_absent);
+        if (listing != Listing::entries)
+            return listing;
+    }
+    return Listing::entries;
 }
 
 // What a search for the device path's last component may take from its

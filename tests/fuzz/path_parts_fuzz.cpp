@@ -4,7 +4,7 @@
 #include "directory_walk.h"
 #include "dosfs.h"
 #include "path_limits.h"
-#include "path_parts.h"
+#include "path.h"
 
 #include <cstdint>
 #include <cstdio>

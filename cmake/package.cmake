@@ -68,10 +68,10 @@ Files: *
 Copyright: ${copyright_holder}
 License: Expat
  ${licence_terms}
-")
+" @ONLY)
 
 install(TARGETS zapdir telcwd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-# A stripped install (--strip, and CPack) also drops the compiler's notes.
+# A stripped install (--strip) also drops the compiler's notes.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(program zapdir telcwd)

@@ -94,14 +94,14 @@ endfunction()
 # platform_build(NAME TOOLCHAIN [STEPS step...] [BYPRODUCTS file...]
 #                [ARGS -Dvariable=value...])
 # builds this project with cmake/TOOLCHAIN into the build folder NAME and
-# makes the target NAME_programs, which writes the BYPRODUCTS that rules of
+# makes the target zapdir_NAME, which writes the BYPRODUCTS that rules of
 # this build depend on. Each step builds the sub-build's target of
-# that name (test_programs, zapdir_packages) as the target NAME_programs-STEP, which
+# that name (test_programs, zapdir_packages) as the target zapdir_NAME-STEP, which
 # builds nothing else. The sub-builds' output goes to log files, shown when
 # one fails.
 function(platform_build name toolchain)
   cmake_parse_arguments(PARSE_ARGV 2 PLATFORM "" "" "STEPS;BYPRODUCTS;ARGS")
-  set(target ${name}_programs)
+  set(target zapdir_${name})
   ExternalProject_Add(${target}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/${name}

@@ -76,6 +76,7 @@ bool wanted(const WIN32_FIND_DATAW& entry, unsigned char attributes)
 // the entries it did not reach are not taken for none.
 Search take_entry(SearchRecord& record, WIN32_FIND_DATAW& entry, bool found)
 {
+    static_assert(sizeof record.wide_name == sizeof entry.cFileName);
     while (found) {
         if (wanted(entry, record.attributes) &&
             to_utf8(entry.cFileName, record.name, sizeof record.name)) {

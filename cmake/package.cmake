@@ -68,10 +68,10 @@ Files: *
 Copyright: ${copyright_holder}
 License: Expat
  ${licence_terms}
-")
+" @ONLY)
 
 install(TARGETS zapdir telcwd RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT programs)
-# A stripped install (--strip, and CPack) also drops the compiler's notes.
+# A stripped install (--strip) also drops the compiler's notes.
 install(CODE "
   if(CMAKE_INSTALL_DO_STRIP)
     foreach(program zapdir telcwd)
@@ -222,7 +222,7 @@ endif()
 
 # The manual pages go with the Windows programs as text, as a Windows user has
 # no man command and the rules for Windows and Wine stand there.
-if(Python3_FOUND AND TARGET windows_programs AND ZAPDIR_GROFF)
+if(Python3_FOUND AND TARGET zapdir_windows AND ZAPDIR_GROFF)
   set(folder ${ZAPDIR_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
   set(windows_package ${ZAPDIR_PACKAGE_DIRECTORY}/${folder}.zip)
   add_custom_command(OUTPUT ${windows_package}
@@ -239,7 +239,7 @@ if(Python3_FOUND AND TARGET windows_programs AND ZAPDIR_GROFF)
     COMMENT "Writing the Windows package ${folder}.zip"
     VERBATIM)
   list(APPEND packages ${windows_package})
-elseif(Python3_FOUND AND TARGET windows_programs)
+elseif(Python3_FOUND AND TARGET zapdir_windows)
   message(STATUS "Windows package skipped: groff not found (package groff-base)")
 elseif(Python3_FOUND)
   message(STATUS "Windows package skipped: the Windows programs are off")
@@ -275,7 +275,7 @@ endif()
 # sub-builds run first, as the packages take their programs.
 add_custom_target(zapdir_packages DEPENDS ${packages})
 add_dependencies(zapdir_packages zapdir_documents)
-foreach(part dos_programs windows_programs arm64_programs-zapdir_packages)
+foreach(part zapdir_dos zapdir_windows zapdir_arm64-zapdir_packages)
   if(TARGET ${part})
     add_dependencies(zapdir_packages ${part})
   endif()

@@ -91,15 +91,17 @@ function(platform_part part description)
   set(${option}_OFF ${reason} PARENT_SCOPE)
 endfunction()
 
-# platform_build(NAME TOOLCHAIN [STEPS step...] [ARGS -Dvariable=value...])
+# platform_build(NAME TOOLCHAIN [STEPS step...] [BYPRODUCTS file...]
+#                [ARGS -Dvariable=value...])
 # builds this project with cmake/TOOLCHAIN into the build folder NAME and
-# makes the target NAME_programs. Each step builds the sub-build's target of
-# that name (test_programs, zapdir_packages) as the target NAME_programs-STEP, which
+# makes the target zapdir_NAME, which writes the BYPRODUCTS that rules of
+# this build depend on. Each step builds the sub-build's target of
+# that name (test_programs, zapdir_packages) as the target zapdir_NAME-STEP, which
 # builds nothing else. The sub-builds' output goes to log files, shown when
 # one fails.
 function(platform_build name toolchain)
-  cmake_parse_arguments(PARSE_ARGV 2 PLATFORM "" "" "STEPS;ARGS")
-  set(target ${name}_programs)
+  cmake_parse_arguments(PARSE_ARGV 2 PLATFORM "" "" "STEPS;BYPRODUCTS;ARGS")
+  set(target zapdir_${name})
   ExternalProject_Add(${target}
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${CMAKE_BINARY_DIR}/${name}
@@ -109,6 +111,7 @@ function(platform_build name toolchain)
                -DZAPDIR_WARNINGS_AS_ERRORS=${ZAPDIR_WARNINGS_AS_ERRORS}
                ${PLATFORM_ARGS}
     BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${PLATFORM_BYPRODUCTS}
     INSTALL_COMMAND ""
     LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
   foreach(step ${PLATFORM_STEPS})
@@ -123,14 +126,17 @@ endfunction()
 platform_part(DOS "DOS programs")
 if(NOT ZAPDIR_DOS_OFF)
   platform_build(dos dos-g++.cmake STEPS test_programs
+                 BYPRODUCTS ${CMAKE_BINARY_DIR}/ZAPDIR.EXE ${CMAKE_BINARY_DIR}/TELCWD.EXE
                  ARGS -DZAPDIR_DOS_OUTPUT_DIRECTORY=${CMAKE_BINARY_DIR})
 endif()
 
 platform_part(WINDOWS "Windows programs")
-if(NOT ZAPDIR_WINDOWS_OFF)
-  platform_build(windows mingw-w64.cmake STEPS test_programs)
-endif()
 set(ZAPDIR_WINDOWS_BINARY_DIR ${CMAKE_BINARY_DIR}/windows)
+if(NOT ZAPDIR_WINDOWS_OFF)
+  platform_build(windows mingw-w64.cmake STEPS test_programs
+                 BYPRODUCTS ${ZAPDIR_WINDOWS_BINARY_DIR}/zapdir.exe
+                            ${ZAPDIR_WINDOWS_BINARY_DIR}/telcwd.exe)
+endif()
 
 # The native programs for arm64 Linux, whose tests run under qemu-aarch64
 # with the target's libraries (-L): no binfmt handler is assumed, so every

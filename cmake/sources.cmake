@@ -14,6 +14,7 @@ set(ZAPDIR_WALK_SOURCES
     ${DISPLAY_SOURCES})
 set(ZAPDIR_PARTS
     zapdir/arguments.cpp
+    zapdir/clearing.cpp
     zapdir/file_search.cpp
     ${ZAPDIR_WALK_SOURCES})
 set(ZAPDIR_MAIN_SOURCES

@@ -35,6 +35,8 @@
   holds untracked files of its own, made under umask 077 and another time
   zone, configured and built once, writes every package byte for byte the
   same; lintian finds nothing in its Debian packages either.
+- Configured outside a git checkout, the build says that the FreeDOS package
+  has no sources.
 The version and the usage text are what the native build itself prints.
 Each check is a test; the packages are built once, for those selected.
 Usage: pytest run_packages.py [--build=DIR] [--package-version=VERSION]
@@ -762,6 +764,27 @@ def test_sources_zip_holds_the_files_of_the_commit_built(freedos, built_commit):
     if licence != git(ROOT, "show", built_commit + ":LICENSE").encode():
         faults.append("LICENSE differs from the commit's")
     no_faults(faults)
+
+
+def test_freedos_package_outside_a_checkout_has_no_sources(tools, scratch):
+    """The files that git holds, as this tree has them, with no git checkout
+    around them: the configure step says that the FreeDOS package has no
+    sources, and never packs the folder instead."""
+    tree = os.path.join(scratch, "exported")
+    for name in git(ROOT, "ls-files", "-z").split("\0"):
+        if name and os.path.isfile(os.path.join(ROOT, name)):
+            os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
+            shutil.copy2(os.path.join(ROOT, name), os.path.join(tree, name))
+    build = os.path.join(tree, "build")
+    configured = run(["cmake", "-S", tree, "-B", build, "-DZAPDIR_TESTS=OFF",
+                      "-DZAPDIR_WINDOWS=OFF", "-DZAPDIR_ARM64=OFF"])
+    assert configured.returncode == 0, configured.stdout[-2000:] + configured.stderr[-2000:]
+    said = re.findall(r"^-- FreeDOS package .*$", configured.stdout, re.M)
+    with open(os.path.join(build, "packaging", "commit")) as commit:
+        recorded = commit.read()
+    no_faults((["configure said %r" % said] if len(said) != 1 or
+               not said[0].startswith("-- FreeDOS package without sources: ") else []) +
+              (["the commit recorded is %r" % recorded] if recorded != "none\n" else []))
 
 
 # The runs of BIN\ZAPDIR.EXE and BIN\TELCWD.EXE, with the unpacked package

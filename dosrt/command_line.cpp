@@ -2,6 +2,8 @@
 
 #include "path_text.h"
 
+#include <stdint.h>
+
 namespace command_line {
 namespace {
 
@@ -28,7 +30,7 @@ void split(const char* tail, unsigned char length, char* program, Arguments& arg
     char** next = arguments.vector;
     *next++ = program;
     Place place = between;
-    int run = 0;
+    int8_t run = 0;
     for (const char* in = tail; in != end; ++in) {
         char c = *in;
         if (run < 0) {

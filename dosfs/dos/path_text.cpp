@@ -26,7 +26,9 @@ bool is_lead_byte(char c)
 // first other byte lies past it.
 bool names_root(const char* path, int16_t p)
 {
-    const char* c = path + (path[1] == ':' ? 2 : 0);
+    const char* c = path;
+    if (c[1] == ':')
+        c += 2;
     if (!is_separator(*c))
         return false;
     while (*c == '.' || is_separator(*c))

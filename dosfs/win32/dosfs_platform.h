@@ -18,13 +18,18 @@ inline constexpr int bytes_per_unit = 3;
 inline constexpr bool names_hold_blanks = true;
 
 // A search keeps its find handle (nullptr once the search has ended), the
-// attributes it was asked for and whether a deletion of one of its entries
-// was seen to be true; the found name is stored as UTF-8. The handle is a
-// HANDLE, kept as void* so that programs never see <windows.h>.
+// attributes it was asked for, the directory it lists as the exact "\\?\"
+// path it resolved (ending in '\') and the found entry: its name as the
+// system gave it, in UTF-16, and as UTF-8, and its attributes. The handle is a
+// HANDLE, kept as void* so that programs never see <windows.h>; the directory
+// holds the longest path Windows has.
 struct SearchRecord {
     void* handle;
     unsigned char attributes;
-    bool deletion_confirmed;
+    unsigned long found_attributes;
+    int directory_length;
+    wchar_t directory[32768];
+    wchar_t wide_name[260];
     char name[name_max + 1];
 };
 

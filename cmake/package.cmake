@@ -8,8 +8,9 @@
 # Each is written again only when one of its inputs changes, and the same
 # inputs give the same bytes from any clone, path, time, time zone or umask:
 # the writers in packaging/ date every member by cmake/package_date.cmake's
-# one date, own it by 0:0 and give it its mode (0755 for folders and
-# programs, 0644 for the rest), in the order of the members' names.
+# one date, own it by 0:0 where the format keeps an owner and give it its
+# mode (0755 for folders and programs, 0644 for the rest), in the order of
+# the members' names.
 # A package whose tools are missing is skipped, named in one status line, so
 # that no package is ever written half-filled.
 

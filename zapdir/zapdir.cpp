@@ -8,8 +8,8 @@
 #include "dosfs.h"
 #include "exit_status.h"
 #include "message.h"
-#include "path_limits.h"
 #include "path.h"
+#include "path_limits.h"
 
 #include <stdint.h>
 #include <string.h>
@@ -18,37 +18,30 @@ namespace {
 
 // Three pieces: the program, its exit statuses, the requests that are no
 // path. The text holds no conversion.
-void show_usage()
-{
-    print_message("Usage:  Zapdir path\n"
-                  "               Remove all files in the indicated directory,\n"
-                  "               and remove all directories on the path.\n"
-                  "\n"
-                  "    Note:      Any filename specified in 'path' is ignored:\n"
-                  "               removes ALL files in the given directory.\n"
-                  "\n"
-                  "Exit status:   0: no file or directory specified.\n"
-                  "               1: files deleted but no directory specified.\n"
-                  "               2: files deleted but no directories removed.\n"
-                  "               3: files and at least one directory removed.\n"
-                  "               4: failed to delete all files in directory.\n"
-                  "               6: error in supplied path.\n"
-                  "\n"
-                  "Switches (/?) and options (-h, --version) touch no file; dir -x is ./-x/\n",
-                  "");
-}
+constexpr char usage_text[] =
+    "Usage:  Zapdir path\n"
+    "               Remove all files in the indicated directory,\n"
+    "               and remove all directories on the path.\n"
+    "\n"
+    "    Note:      Any filename specified in 'path' is ignored:\n"
+    "               removes ALL files in the given directory.\n"
+    "\n"
+    "Exit status:   0: no file or directory specified.\n"
+    "               1: files deleted but no directory specified.\n"
+    "               2: files deleted but no directories removed.\n"
+    "               3: files and at least one directory removed.\n"
+    "               4: failed to delete all files in directory.\n"
+    "               6: error in supplied path.\n"
+    "\n"
+    "Switches (/?) and options (-h, --version) touch no file; dir -x is ./-x/\n";
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     Request asked = request(argc, argv);
-    if (asked == version_asked) {
-        print_message("Zapdir " ZAPDIR_VERSION "\n", "");
-        return usage_shown;
-    }
-    if (asked == usage_asked) {
-        show_usage();
+    if (asked != path_given) {
+        print_message(asked == version_asked ? "Zapdir " ZAPDIR_VERSION "\n" : usage_text, "");
         return usage_shown;
     }
     const char* path = argv[1];

@@ -21,6 +21,7 @@ emulator in a session of its own, the probe first as always.
 Usage: pytest run_dos.py [--dos-exe=ZAPDIR.EXE --dos-map=ZAPDIR.map] [-k NAME]
 """
 import os
+import struct
 from dataclasses import dataclass
 
 import pytest
@@ -273,16 +274,21 @@ def boot_run(case):
     return add
 
 
-def dos2_run(case, answer="FPD"):
+def dos2_run(case, answer="FPD", counted=None):
     """The run of an MS-DOS 2.0 case under OTHERDOS.COM ANSWER, on a fresh
-    floppy."""
+    floppy. counted, when given, is (NAME, deletions, searches): COUNT.COM
+    counts the calls between OTHERDOS.COM and the program into C:\\OUT\\NAME,
+    and 41h must be asked deletions times, 4Eh searches times."""
     plain = sorted(split_entry(e)[0] for e in case.fixture)
     tail = fill_drive(case.tail, "A")
     run = Run(case.name, tail, case.status, case.output,
-              left=plain if case.left is None else sorted(case.left))
+              left=plain if case.left is None else sorted(case.left),
+              check=None if counted is None else calls_counted(*counted))
     before, after = environment_lines(case.environment, "A")
+    counter = "" if counted is None else "C:\\COUNT.COM C:\\OUT\\%s " % counted[0]
     return floppy_run(run, case.fixture, cwd=case.cwd, before=before, after=after,
-                      command="C:\\OTHERDOS.COM > {output} %s C:\\ZAPDIR.EXE %s" % (answer, tail))
+                      command="C:\\OTHERDOS.COM > {output} %s %sC:\\ZAPDIR.EXE %s"
+                      % (answer, counter, tail))
 
 
 def raw_tail_run(length):
@@ -348,12 +354,25 @@ DOS2_CASES = [
 
 
 # A root directory that lists "." and ".." entries, as a damaged disk's does,
-# makes MS-DOS 2.0 answer a root's "." and ".." as a subdirectory's (FPR). The
-# text of a relative path cannot tell, and the answers count: a subdirectory
-# is cleared as usual, while the damaged root itself passes for a
-# subdirectory, as on MS-DOS 2.0 itself.
+# makes MS-DOS 2.0 answer a root's "." and ".." as a subdirectory's (FPR). A
+# path whose directory part is a drive's root by its text keeps that root's
+# files whatever the answers. The text of a relative path cannot tell, and the
+# answers count: a subdirectory is cleared as usual, while the damaged root
+# itself passes for a subdirectory, as on MS-DOS 2.0 itself.
 DAMAGED_TREE = ["COMMAND.COM", "KEEP.TXT", "D1/", "D1/F.TXT"]
 DAMAGED_ROOT_CASES = [
+    DosCase("a damaged root by drive and separator", DAMAGED_TREE, "A:\\X", 2,
+            not_removed("A:"), environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root by a leading separator", DAMAGED_TREE, "\\X", 1, [],
+            environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root by a leading separator from a subdirectory", DAMAGED_TREE, "\\X", 1,
+            [], cwd="D1", environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root through its own dot", DAMAGED_TREE, "A:\\.\\X", 2,
+            not_removed("A:\\."), environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root through its own dot-dot", DAMAGED_TREE, "A:\\..\\X", 2,
+            not_removed("A:\\.."), environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root's parent from a subdirectory", DAMAGED_TREE, "\\D1\\..\\X", 2,
+            not_removed("\\D1\\.."), environment=DOS2_ON_SYSTEM),
     DosCase("a damaged root's subdirectory", DAMAGED_TREE, "A:\\D1\\X", 3, [],
             ["COMMAND.COM", "KEEP.TXT"], environment=DOS2_ON_SYSTEM),
     DosCase("a damaged root's subdirectory by its current directory", DAMAGED_TREE, "X", 1, [],
@@ -361,6 +380,38 @@ DAMAGED_ROOT_CASES = [
     DosCase("a damaged root by its current directory passes for a subdirectory", DAMAGED_TREE,
             "X", 1, [], ["D1/", "D1/F.TXT"], environment=DOS2_ON_SYSTEM),
 ]
+
+
+# Ignore at the critical-error prompt makes DOS report each failed deletion
+# as done (OTHERDOS.COM I). The next pass finds first the name that the pass
+# before deleted first: the deletion did not take, and the run ends as a
+# failed one, having asked DOS to delete each file once and searched twice.
+IGNORED_CASES = [
+    (DosCase("Ignore at the prompt: a directory of two files",
+             ["D1/", "D1/A.TXT", "D1/B.TXT"], "D1\\", 4, not_deleted("D1\\A.TXT")), 2),
+    (DosCase("Ignore at the prompt: a subdirectory's one file, then the climb",
+             ["D1/", "D1/D2/", "D1/D2/F.TXT"], "D1\\D2\\X", 4, not_deleted("D1\\D2\\F.TXT")), 1),
+]
+
+
+def calls_counted(name, deletions, searches):
+    """A Run's check: COUNT.COM, which writes the child's 4Dh word and then a
+    32-bit count for each function, saw into C:\\OUT\\name deletions calls of
+    41h and searches of 4Eh."""
+    def check(out):
+        try:
+            data = open(os.path.join(out, name), "rb").read()
+        except FileNotFoundError:
+            return ["COUNT.COM wrote no counts"]
+        if len(data) != 2 + 256 * 4:
+            return ["COUNT.COM wrote %d bytes" % len(data)]
+        counts = struct.unpack("<256I", data[2:])
+        seen = (counts[0x41], counts[0x4e])
+        if seen != (deletions, searches):
+            return ["41h asked %d times and 4Eh %d, expected %d and %d"
+                    % (seen + (deletions, searches))]
+        return []
+    return check
 
 
 def double_byte_run(case, kind):
@@ -421,6 +472,8 @@ def zapdir_rows():
              for name, answer, left in BOOT_ANSWERS]
     rows += [Row(case.name, dos2_run(case)) for case in DOS2_CASES]
     rows += [Row(case.name, dos2_run(case, "FPR")) for case in DAMAGED_ROOT_CASES]
+    rows += [Row(case.name, dos2_run(case, "I", ("COUNT%d.BIN" % n, deletions, 2)))
+             for n, (case, deletions) in enumerate(IGNORED_CASES)]
     rows += [Row("double-byte DOS: %s (%s)" % (case.name, kind), double_byte_run(case, kind))
              for case in DOUBLE_BYTE_CASES for kind in case.drives]
     return rows

@@ -385,12 +385,15 @@ DAMAGED_ROOT_CASES = [
 # Ignore at the critical-error prompt makes DOS report each failed deletion
 # as done (OTHERDOS.COM I). The next pass finds first the name that the pass
 # before deleted first: the deletion did not take, and the run ends as a
-# failed one, having asked DOS to delete each file once and searched twice.
+# failed one, having asked DOS to delete each file once and searched the
+# directory twice. Each case's last two figures are the calls of 41h and 4Eh,
+# which also looks up a last component.
 IGNORED_CASES = [
     (DosCase("Ignore at the prompt: a directory of two files",
-             ["D1/", "D1/A.TXT", "D1/B.TXT"], "D1\\", 4, not_deleted("D1\\A.TXT")), 2),
+             ["D1/", "D1/A.TXT", "D1/B.TXT"], "D1\\", 4, not_deleted("D1\\A.TXT")), 2, 2),
     (DosCase("Ignore at the prompt: a subdirectory's one file, then the climb",
-             ["D1/", "D1/D2/", "D1/D2/F.TXT"], "D1\\D2\\X", 4, not_deleted("D1\\D2\\F.TXT")), 1),
+             ["D1/", "D1/D2/", "D1/D2/F.TXT"], "D1\\D2\\X", 4, not_deleted("D1\\D2\\F.TXT")),
+     1, 3),
 ]
 
 
@@ -472,8 +475,8 @@ def zapdir_rows():
              for name, answer, left in BOOT_ANSWERS]
     rows += [Row(case.name, dos2_run(case)) for case in DOS2_CASES]
     rows += [Row(case.name, dos2_run(case, "FPR")) for case in DAMAGED_ROOT_CASES]
-    rows += [Row(case.name, dos2_run(case, "I", ("COUNT%d.BIN" % n, deletions, 2)))
-             for n, (case, deletions) in enumerate(IGNORED_CASES)]
+    rows += [Row(case.name, dos2_run(case, "I", ("COUNT%d.BIN" % n,) + calls))
+             for n, (case, *calls) in enumerate(IGNORED_CASES)]
     rows += [Row("double-byte DOS: %s (%s)" % (case.name, kind), double_byte_run(case, kind))
              for case in DOUBLE_BYTE_CASES for kind in case.drives]
     return rows

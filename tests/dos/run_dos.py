@@ -475,8 +475,8 @@ def zapdir_rows():
              for name, answer, left in BOOT_ANSWERS]
     rows += [Row(case.name, dos2_run(case)) for case in DOS2_CASES]
     rows += [Row(case.name, dos2_run(case, "FPR")) for case in DAMAGED_ROOT_CASES]
-    rows += [Row(case.name, dos2_run(case, "I", ("COUNT%d.BIN" % n,) + calls))
-             for n, (case, *calls) in enumerate(IGNORED_CASES)]
+    rows += [Row(case.name, dos2_run(case, "I", ("COUNT%d.BIN" % n, deletions, searches)))
+             for n, (case, deletions, searches) in enumerate(IGNORED_CASES)]
     rows += [Row("double-byte DOS: %s (%s)" % (case.name, kind), double_byte_run(case, kind))
              for case in DOUBLE_BYTE_CASES for kind in case.drives]
     return rows

@@ -78,6 +78,8 @@ install(FILES ${CMAKE_BINARY_DIR}/man/zapdir.1.gz ${CMAKE_BINARY_DIR}/man/telcwd
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT programs)
 install(FILES README.md ${PACKAGE_OUTPUT_DIR}/changelog.gz ${PACKAGE_OUTPUT_DIR}/copyright
         DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT programs)
+install(FILES packaging/debian/lintian-overrides DESTINATION share/lintian/overrides
+        RENAME ${PACKAGE_NAME} COMPONENT programs)
 # The Debian package carries the licence in its copyright file, as Debian
 # asks, so LICENSE is a component of its own that the package leaves out.
 install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} COMPONENT licence)

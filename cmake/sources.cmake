@@ -2,19 +2,26 @@
 # the DOS and Windows builds, the unit tests and the fuzz targets. Paths are
 # from the top of the source tree, one file a line.
 
+# How both programs print a line that names a path.
+set(DISPLAY_SOURCES
+    dosfs/display.cpp)
+
 # Zapdir: its main, and the pieces that the unit tests take without it; the
 # walk upward and its message are all the path fuzz target needs.
 set(ZAPDIR_WALK_SOURCES
     zapdir/directory_walk.cpp
-    zapdir/message.cpp)
+    zapdir/message.cpp
+    ${DISPLAY_SOURCES})
 set(ZAPDIR_PARTS
+    zapdir/arguments.cpp
     zapdir/file_search.cpp
     ${ZAPDIR_WALK_SOURCES})
 set(ZAPDIR_MAIN_SOURCES
     zapdir/zapdir.cpp)
 set(ZAPDIR_SOURCES ${ZAPDIR_MAIN_SOURCES} ${ZAPDIR_PARTS})
 set(TELCWD_SOURCES
-    telcwd/telcwd.cpp)
+    telcwd/telcwd.cpp
+    ${DISPLAY_SOURCES})
 
 # The file services of each platform, behind dosfs/dosfs.h; where there is
 # no DOS, the transfer area is kept by the services themselves.
@@ -51,9 +58,9 @@ set(DOSRT_ARGUMENT_SOURCES
     dosrt/start_program.cpp
     ${COMMAND_LINE_SOURCES})
 
-foreach(list DOSFS_HOST_SOURCES HOSTRT_POSIX_SOURCES HOSTRT_WIN32_SOURCES ZAPDIR_WALK_SOURCES
-             ZAPDIR_PARTS ZAPDIR_MAIN_SOURCES ZAPDIR_SOURCES TELCWD_SOURCES DOSFS_POSIX_SOURCES
-             DOSFS_WIN32_SOURCES DOSFS_DOS_SOURCES DOSRT_SOURCES COMMAND_LINE_SOURCES
-             DOSRT_ARGUMENT_SOURCES)
+foreach(list DISPLAY_SOURCES DOSFS_HOST_SOURCES HOSTRT_POSIX_SOURCES HOSTRT_WIN32_SOURCES
+             ZAPDIR_WALK_SOURCES ZAPDIR_PARTS ZAPDIR_MAIN_SOURCES ZAPDIR_SOURCES TELCWD_SOURCES
+             DOSFS_POSIX_SOURCES DOSFS_WIN32_SOURCES DOSFS_DOS_SOURCES DOSRT_SOURCES
+             COMMAND_LINE_SOURCES DOSRT_ARGUMENT_SOURCES)
   list(TRANSFORM ${list} PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()

@@ -27,8 +27,8 @@ int current_drive();
 
 // 47h: the current directory of drive (1 meaning A), without drive and
 // without leading separator, empty at the root, in an answer area of
-// directory_answer_size bytes, which it always fits. A host shows each byte
-// of the name from 0 to 31, and 127, as '?'.
+// directory_answer_size bytes, which it always fits. The name is the
+// system's own, whatever bytes it holds: the program shows it.
 bool current_directory(int drive, char* answer);
 
 // 2Fh and 1Ah: the process's disk transfer area, which find calls fill.
@@ -69,15 +69,15 @@ bool remove_directory(const char* path);
 // What a path names: nothing (no such entry, or a directory on its path that
 // does not exist), a directory (hidden and system ones and links to
 // directories included), any other entry, or unknown when the system could
-// not tell (access denied, a failing disk). Only where lookups_can_fail is
-// the answer ever unknown. On DOS it is a find for path itself with the
+// not tell (access denied, a failing disk; never on DOS, where a failed find
+// is simply no entry). On DOS it is a find for path itself with the
 // directory, hidden and system attributes.
 enum class Entry : signed char { unknown = -1, none = 0, file = 1, directory = 2 };
 Entry entry_kind(const char* path);
 
-// The length that the limit on a path's length counts: characters on
+// The length that the limit on a path's length counts: UTF-16 units on
 // Windows, where a name is UTF-16 and the argument UTF-8, and bytes elsewhere.
-// A path within the limit is at most longest_path_bytes bytes long.
+// Each unit takes at most bytes_per_unit bytes of the path.
 int path_length(const char* path);
 
 // Makes each run of separators that does not begin the path a single

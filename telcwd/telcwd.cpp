@@ -1,33 +1,29 @@
 // Telcwd: prints the current drive and directory as "Telcwd: C:\DIR".
 //
 // Usage: Telcwd   (arguments are ignored)
+#include "display.h"
 #include "dosfs.h"
 #include "exit_status.h"
 
 #include <stdio.h>
-#include <string.h>
 
 int main()
 {
-    // The system writes its answer straight after the drive prefix.
-    char work[3 + dosfs::directory_answer_size];
+    // The system writes its answer straight after the drive prefix, and the
+    // line is printed from there as the messages that name a path are: a
+    // host's name may hold control bytes, which no DOS name can.
+    char line[3 + dosfs::directory_answer_size];
     int drive = dosfs::current_drive();
-    work[0] = static_cast<char>('A' + drive);
-    work[1] = ':';
-    work[2] = '\\';
+    line[0] = static_cast<char>('A' + drive);
+    line[1] = ':';
+    line[2] = '\\';
 
     // A directory that cannot be named (removed while in use) is reported as
     // such rather than replaced by a guess.
-    char line[sizeof work + 1];
-    const char* shown = "the current directory cannot be read";
-    bool known = dosfs::current_directory(drive + 1, work + 3);
-    if (known) {
-        strncpy(line, work, sizeof line - 1);
-        line[sizeof line - 1] = '\0';
-        shown = line;
-    }
-    printf("Telcwd: %s\n", shown);
-    if (!known)
+    if (!dosfs::current_directory(drive + 1, line + 3)) {
+        print_message("Telcwd: the current directory cannot be read\n", "");
         return directory_unknown;
+    }
+    print_message("Telcwd: %s\n", line);
     return fflush(stdout) != 0 ? output_failed : directory_reported;
 }

@@ -30,8 +30,8 @@ from dataclasses import dataclass
 import pytest
 
 import messages
-from messages import (USAGE, names_directory, not_checked, not_deleted, not_removed,  # noqa: F401
-                      not_valid, split, too_long)
+from messages import (USAGE, followed, names_directory, not_checked, not_deleted,  # noqa: F401
+                      not_removed, not_valid, too_long)
 
 
 @dataclass
@@ -102,25 +102,77 @@ CASES += [
          not_removed("."), ["D1/", "D1/B.TXT"]),
     Case("a dash inside a path is a path", ["D1/", "D1/-X"], ["D1\\-X"], 3, [], []),
     Case("help text inside a path is a path", ["D1/", "D1/B.TXT"], ["D1\\/?"], 3, [], []),
-    Case("only the first argument counts", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"],
-         ["D1\\", "D2\\"], 3, [], ["D2/", "D2/C.TXT"]),
+    # Switches, options and empty arguments after the path are ignored
+    # everywhere, as a DEL habit's "/Y" or an unset variable leaves them.
     Case("a switch after the path is ignored", TREE, ["D1\\", "/Y"], 3, [], ["A.TXT"]),
+    Case("/HELP after the path is ignored", TREE, ["D1\\", "/HeLp"], 3, [], ["A.TXT"]),
+    Case("an option after the path is ignored", TREE, ["D1\\", "-f"], 3, [], ["A.TXT"]),
+    Case("an empty argument after the path is ignored", TREE, ["D1\\", ""], 3, [], ["A.TXT"]),
+    Case("switches, options and empty arguments after the path are ignored", TREE,
+         ["D1\\", "/Y", "", "--", "/q", "-rf"], 3, [], ["A.TXT"]),
+    # DOS names hold no blanks and the command line reaches the program
+    # whole, so DOS reads the first argument alone.
+    Case("only the first argument counts", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"],
+         ["D1\\", "D2\\"], 3, [], ["D2/", "D2/C.TXT"], only="dos"),
 ]
-# A path that a shell split at its blanks: the first argument alone would
-# clear the current directory, or another one. DOS names hold no blanks.
+# A shell splits an unquoted path at its blanks and expands its wildcards:
+# the first argument alone would clear the current directory, or another
+# one. On a host any further argument but a switch, an option or an empty one
+# refuses the run, whatever the disk holds, and nothing is touched.
 SPLIT_TREE = ["A.TXT", "A B.TXT", "D1/", "D1/B.TXT", "MY BUILD/", "MY BUILD/OBJ/",
               "MY BUILD/OBJ/X.O"]
+# The user is in SRC, one folder off from MY BUILD.
+OFF_TREE = ["SRC/", "SRC/README", "SRC/MAIN.C", "MY BUILD/", "MY BUILD/OBJ/", "MY BUILD/OBJ/X.O"]
+BUILD_TREE = ["BUILD/", "BUILD/MAKEFILE", "BUILD/A.O", "BUILD/MY FILES/", "BUILD/MY FILES/OBJ/",
+              "BUILD/MY FILES/OBJ/X.O", "BUILD/MY OBJECTS/", "BUILD/MY OBJECTS/Y.O"]
+LOGS = ["BUILD-%03d.LOG" % i for i in range(300)]
+SOURCES = ["MODULE%02d.C" % i for i in range(40)]
+SOURCE_TREE = ["README", "OBJ/", "OBJ/A.O"] + SOURCES
 CASES += [
-    Case("a split path to a directory", SPLIT_TREE, ["MY", "BUILD\\OBJ\\"], 6,
-         split("MY BUILD\\OBJ\\"), only="host"),
-    Case("a split path to a file that is not there", SPLIT_TREE, ["MY", "BUILD\\OBJ\\Y.O"], 6,
-         split("MY BUILD\\OBJ\\Y.O"), only="host"),
-    Case("a split path to a directory, from a drive's root", SPLIT_TREE,
-         ["{root}\\MY", "BUILD\\OBJ\\"], 6, split("{root}\\MY BUILD\\OBJ\\"), only="host"),
-    Case("a split name of a file", SPLIT_TREE, ["A", "B.TXT"], 6, split("A B.TXT"), only="host"),
-    Case("a split path's directory named by the first argument", SPLIT_TREE,
-         ["D1\\X", "Y.O"], 3, [], ["A B.TXT", "A.TXT", "MY BUILD/", "MY BUILD/OBJ/",
-                                    "MY BUILD/OBJ/X.O"], only="host"),
+    Case("further arguments: %s" % name, fixture, args, 6, followed(args[0]), cwd=cwd,
+         only=only)
+    for name, fixture, args, cwd, only in [
+        ("two directories", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"], ["D1\\", "D2\\"], "", "host"),
+        ("a split path to a directory", SPLIT_TREE, ["MY", "BUILD\\OBJ\\"], "", "host"),
+        ("a split path to a file that is not there", SPLIT_TREE, ["MY", "BUILD\\OBJ\\Y.O"], "",
+         "host"),
+        ("a split path to a directory, from a drive's root", SPLIT_TREE,
+         ["{root}\\MY", "BUILD\\OBJ\\"], "", "host"),
+        ("a split name of a file", SPLIT_TREE, ["A", "B.TXT"], "", "host"),
+        ("a split path's directory named by the first argument", SPLIT_TREE, ["D1\\X", "Y.O"],
+         "", "host"),
+        ("a split path one folder off", OFF_TREE, ["MY", "BUILD\\OBJ\\"], "SRC", "host"),
+        ("a split path one folder off, from its root", OFF_TREE, ["..\\MY", "BUILD\\OBJ\\"], "SRC",
+         "host"),
+        ("a split path within a directory", BUILD_TREE, ["BUILD\\MY", "FILES\\OBJ\\"], "", "host"),
+        ("a split path with two blanks", ["A.TXT", "MY  BUILD/", "MY  BUILD/OBJ/",
+                                          "MY  BUILD/OBJ/X.O"], ["MY", "BUILD\\OBJ\\"], "", "host"),
+        ("a split path with a tab", ["A.TXT", "MY\tBUILD/", "MY\tBUILD/OBJ/",
+                                     "MY\tBUILD/OBJ/X.O"], ["MY", "BUILD\\OBJ\\"], "", "native"),
+        ("a split path with a typo", SPLIT_TREE, ["MY", "BIULD\\OBJ\\"], "", "host"),
+        ("a split path and 300 expanded logs", ["README", "MY BUILD/", "MY BUILD/OBJ/",
+                                                "MY BUILD/OBJ/X.O"] + LOGS,
+         ["MY", "BUILD\\OBJ\\"] + LOGS, "", "host"),
+        ("40 expanded sources", SOURCE_TREE, ["OBJ\\"] + SOURCES, "", "host"),
+        ("1000 numbers", SOURCE_TREE, ["OBJ\\"] + [str(n) for n in range(1, 1001)], "", "host"),
+        ("100000 numbers", SOURCE_TREE, ["OBJ\\"] + [str(n) for n in range(1, 100001)], "",
+         "native"),
+        # The same habits typed at cmd.
+        ("a split path, then /Y", SPLIT_TREE, ["{root}\\MY", "BUILD\\OBJ\\", "/Y"], "", "host"),
+        ("a split path with a wildcard, then /Q", SPLIT_TREE,
+         ["{root}\\MY", "BUILD\\OBJ\\*.*", "/Q"], "", "host"),
+        ("a split path to a directory not made yet", SPLIT_TREE, ["{root}\\MY", "BUILD\\OUT\\"],
+         "", "host"),
+        ("a split path two levels into directories not made yet", SPLIT_TREE,
+         ["{root}\\MY", "BUILD\\BIN\\RELEASE\\"], "", "host"),
+        ("a split last directory", BUILD_TREE, ["{root}\\BUILD\\MY", "OBJECTS\\"], "", "host"),
+        ("a split name within a profile folder",
+         ["USERS/", "USERS/NTUSER.DAT", "USERS/ZZ NAME/", "USERS/ZZ NAME/BUILD/",
+          "USERS/ZZ NAME/BUILD/OBJ/", "USERS/ZZ NAME/BUILD/OBJ/X.O"],
+         ["{root}\\USERS\\ZZ", "NAME\\BUILD\\OBJ\\"], "", "host"),
+    ]
+]
+CASES += [
     # The length limit: 127 characters go on, 128 are refused untouched. A DOS
     # command tail cannot carry either.
     Case("127 characters", TREE, [LONGEST], 3, [], ["A.TXT"], only="host"),
@@ -373,8 +425,8 @@ CASES += [
     Case("a doubled backslash before the closing quote is the separator",
          ["D1/", "D1/OBJ/", "D1/OBJ/F"], [], 3, [], [], tail='"D1\\OBJ\\\\"', only="windows"),
     Case("a quoted help request", TREE, [], 0, USAGE, tail='"/?"', only="windows"),
-    Case("a tab separates arguments", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"], [], 3, [],
-         ["D2/", "D2/C.TXT"], tail="D1\\\tD2\\", only="windows"),
+    Case("a tab separates arguments", ["D1/", "D1/B.TXT", "D2/", "D2/C.TXT"], [], 6,
+         followed("D1\\"), tail="D1\\\tD2\\", only="windows"),
     # A trailing blank or dot is part of a directory's name. Win32's own path
     # rules drop it and so name the directory beside it: "D \\" would clear D,
     # and "D " with no D there would name no directory and clear the parent.

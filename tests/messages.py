@@ -19,7 +19,7 @@ USAGE = [
     "               4: failed to delete all files in directory.",
     "               6: error in supplied path.",
     "",
-    "Switches (/?) and options (-h, --version) touch no file; name -x as ./-x",
+    "Switches (/?) and options (-h, --version) touch no file; dir -x is ./-x/",
 ]
 VERSION = "Zapdir 1.0.0"
 
@@ -27,7 +27,8 @@ PATH_TOO_LONG = "Zapdir: supplied path '%s' is too long"
 PATH_NOT_VALID = "Zapdir: supplied path '%s' is not valid"
 PATH_NAMES_DIRECTORY = "Zapdir: supplied path '%s' names a directory; end it with a separator"
 PATH_NOT_CHECKED = "Zapdir: supplied path '%s' could not be checked"
-PATH_SPLIT = "Zapdir: supplied path '%s' was split at its blanks; quote it"
+PATH_FOLLOWED = ("Zapdir: supplied path '%s' is followed by other arguments; "
+                 "quote a path that holds blanks")
 FILE_NOT_DELETED = "Failed to delete file '%s'"
 DIRECTORY_NOT_REMOVED = "Failed to remove directory '%s'"
 
@@ -48,6 +49,6 @@ too_long = one_line(PATH_TOO_LONG)
 not_valid = one_line(PATH_NOT_VALID)
 names_directory = one_line(PATH_NAMES_DIRECTORY)
 not_checked = one_line(PATH_NOT_CHECKED)
-split = one_line(PATH_SPLIT)
+followed = one_line(PATH_FOLLOWED)
 not_deleted = one_line(FILE_NOT_DELETED)
 not_removed = one_line(DIRECTORY_NOT_REMOVED)

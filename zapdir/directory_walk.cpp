@@ -2,7 +2,22 @@
 
 #include "dosfs.h"
 #include "message.h"
-#include "path_parts.h"
+#include "path.h"
+
+namespace {
+
+// The separator at or left of c that closes the next directory to remove, or
+// 0 when none is left; index 0 is never examined, as it closes no directory.
+int16_t closing_separator(const char* path, int16_t c)
+{
+    for (; c > 0; --c) {
+        if (is_separator(path[c]))
+            return c;
+    }
+    return 0;
+}
+
+} // namespace
 
 ExitStatus remove_directories(char* path, int16_t p)
 {

@@ -8,5 +8,7 @@ enum ExitStatus : int {
     no_directory_removed = 2, // files deleted, the first removal failed
     directories_removed = 3,  // files deleted, at least one directory removed
     file_not_deleted = 4,     // a found file could not be deleted
-    path_refused = 6,         // the path is too long, cut, empty or not valid
+    path_refused = 6,         // the path is refused: too long or cut, empty or not valid,
+                              // followed by other arguments, naming a directory or not
+                              // to be checked
 };

@@ -1,7 +1,7 @@
 #include "file_search.h"
 
 #include "message.h"
-#include "path_parts.h"
+#include "path.h"
 
 #include <string.h>
 

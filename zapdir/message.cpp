@@ -2,21 +2,7 @@
 
 #include "exit_status.h"
 
-#include <stdio.h>
 #include <stdlib.h>
-
-void print_message(const char* format, const char* name)
-{
-    for (char c; (c = *format++) != '\0';) {
-        if (c != '%' || *format != 's') {
-            putchar(c);
-            continue;
-        }
-        ++format;
-        while ((c = *name++) != '\0')
-            putchar(static_cast<unsigned char>(c) < ' ' || c == 0x7f ? '?' : c);
-    }
-}
 
 void refuse_path(const char* format, const char* path)
 {

@@ -7,6 +7,7 @@
 // Each stub loads the function number into AH itself: the compiler would
 // load a constant into all of EAX, with a longer instruction.
 #include "dosfs.h"
+#include "path.h"
 #include "root_answers.h"
 
 #include <stdint.h>
@@ -14,11 +15,6 @@
 
 namespace dosfs {
 namespace {
-
-constexpr bool is_separator(char c)
-{
-    return c == '\\' || c == '/';
-}
 
 // AH = function, DS:DX = a NUL-terminated path. Returns carry set on
 // failure and AX = error code.
@@ -199,14 +195,11 @@ bool in_system_root(const char* pattern)
     if (drive != system_drive(current) && drive != boot_drive())
         return false;
     char probe[129];
-    int16_t end = 0;
     for (int16_t i = 0; (probe[i] = pattern[i]) != '\0'; ++i) {
-        char c = probe[i];
         if (i == static_cast<int16_t>(sizeof probe) - 3)
             return true;
-        if (is_separator(c) || c == ':')
-            end = i + 1;
     }
+    int16_t end = directory_part_length(probe);
     probe[end] = '.';
     probe[end + 1] = '.';
     probe[end + 2] = '\0';

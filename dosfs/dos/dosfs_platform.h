@@ -13,14 +13,10 @@ inline constexpr int name_max = 12;
 // answer is sized so that neither can write past it.
 inline constexpr int directory_answer_size = 128;
 
-// A path is at most 127 bytes, each a character. DOS names hold no blanks, so
-// no path is ever split into arguments by them, and a find that fails is
-// simply no entry (DOS 2.0 answers 12h for a missing name, even in a missing
-// directory): no answer is ever unknown.
-inline constexpr int longest_path_bytes = 127;
-inline constexpr int path_size = 128;
+// A character of a path is a byte. DOS names hold no blanks and the command
+// line reaches the program whole, so no path is ever split into arguments.
+inline constexpr int bytes_per_unit = 1;
 inline constexpr bool names_hold_blanks = false;
-inline constexpr bool lookups_can_fail = false;
 
 // The record that 4Eh and 4Fh fill in the transfer area. The leading bytes
 // keep DOS's search state between the calls and must not be touched.

@@ -8,6 +8,7 @@
 // the programs never search for anything else, and a search for any other
 // last component finds nothing rather than too much.
 #include "dosfs.h"
+#include "path.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -28,8 +29,7 @@ namespace {
 // Turns a DOS path into a host path; fails on a drive other than Z:.
 bool host_path(const char* path, char (&host)[PATH_MAX])
 {
-    if (((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-        path[1] == ':') {
+    if (is_drive_letter(path[0]) && path[1] == ':') {
         if (path[0] != 'Z' && path[0] != 'z')
             return false;
         path += 2;
@@ -119,19 +119,16 @@ int current_drive()
     return 'Z' - 'A';
 }
 
-// A host name may hold control bytes, which no DOS name can: each is shown as
-// '?', as in Zapdir's messages, so that the answer prints as one line and
-// cannot drive the terminal.
+// The answer is the host's, moved over its leading slash, with the slashes
+// that a DOS path writes as backslashes.
 bool current_directory(int drive, char* answer)
 {
     if (drive != 'Z' - 'A' + 1 || getcwd(answer, directory_answer_size) == nullptr ||
         answer[0] != '/')
         return false;
     size_t i = 0;
-    for (; answer[i + 1] != '\0'; ++i) {
-        unsigned char c = static_cast<unsigned char>(answer[i + 1]);
-        answer[i] = c == '/' ? '\\' : c < 32 || c == 127 ? '?' : answer[i + 1];
-    }
+    for (; answer[i + 1] != '\0'; ++i)
+        answer[i] = answer[i + 1] == '/' ? '\\' : answer[i + 1];
     answer[i] = '\0';
     return true;
 }

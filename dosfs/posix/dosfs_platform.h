@@ -11,13 +11,10 @@ inline constexpr int name_max = 255;
 // Room for the longest current directory the host reports (PATH_MAX).
 inline constexpr int directory_answer_size = 4096;
 
-// A path within the limit is at most 127 bytes; the longest path the system
-// takes at all is PATH_MAX. Host names may hold blanks, and a look-up may fail
-// for reasons other than a missing entry.
-inline constexpr int longest_path_bytes = 127;
-inline constexpr int path_size = 4096;
+// The limit on a path counts its bytes. Host names may hold blanks, which a
+// shell splits an unquoted path at.
+inline constexpr int bytes_per_unit = 1;
 inline constexpr bool names_hold_blanks = true;
-inline constexpr bool lookups_can_fail = true;
 
 // A search keeps its open directory, relative to which its entries are
 // deleted, and whether that is the root; the found name points into the

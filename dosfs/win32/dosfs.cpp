@@ -234,9 +234,7 @@ int current_drive()
 // Only the current drive is known here: drive 0 or its own number names it,
 // and any other drive fails, as Telcwd never asks about one. The directory
 // must begin with its drive's "X:\": a UNC directory has no drive to report,
-// so it fails rather than invent one. NTFS names may hold control characters,
-// which DOS names never do; each is answered as '?', as Zapdir's messages
-// show them, so that the answer prints as one line.
+// so it fails rather than invent one.
 bool current_directory(int drive, char* answer)
 {
     HostPath directory;
@@ -244,14 +242,8 @@ bool current_directory(int drive, char* answer)
     if (length == 0 || length >= longest_host_path)
         return false;
     int current = drive_of(directory);
-    if (current < 0 || (drive != 0 && drive != current + 1) ||
-        !to_utf8(directory + 3, answer, directory_answer_size))
-        return false;
-    for (char* c = answer; *c != '\0'; ++c) {
-        if (static_cast<unsigned char>(*c) < 0x20 || *c == 0x7f)
-            *c = '?';
-    }
-    return true;
+    return current >= 0 && (drive == 0 || drive == current + 1) &&
+           to_utf8(directory + 3, answer, directory_answer_size);
 }
 
 // The pattern's directory part names exactly the directory typed. A

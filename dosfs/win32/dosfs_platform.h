@@ -11,14 +11,11 @@ inline constexpr int name_max = 3 * 259;
 // The longest current directory Windows can report is 32,767 UTF-16 units.
 inline constexpr int directory_answer_size = 3 * 32767 + 1;
 
-// The limit counts UTF-16 units: 127 of them take at most 381 bytes of UTF-8
-// (a surrogate pair, 2 units, takes 4). The longest path Windows takes is
-// 32,767 units. Names may hold blanks, and a look-up may fail for reasons
-// other than a missing entry.
-inline constexpr int longest_path_bytes = 3 * 127;
-inline constexpr int path_size = 3 * 32767 + 1;
+// The limit on a path counts UTF-16 units, each of which takes at most 3
+// bytes of UTF-8 (a surrogate pair, 2 units, takes 4). Names may hold blanks,
+// which the command line's splitting cuts an unquoted path at.
+inline constexpr int bytes_per_unit = 3;
 inline constexpr bool names_hold_blanks = true;
-inline constexpr bool lookups_can_fail = true;
 
 // A search keeps its find handle (nullptr once the search has ended), the
 // attributes it was asked for and whether a deletion of one of its entries

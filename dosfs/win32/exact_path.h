@@ -7,6 +7,8 @@
 // caller, which passes the answer in.
 #pragma once
 
+#include "path.h"
+
 #include <stddef.h>
 
 namespace dosfs {
@@ -24,11 +26,6 @@ struct WideBuffer {
     {
     }
 };
-
-template <class Char> constexpr bool is_separator(Char c)
-{
-    return c == '\\' || c == '/';
-}
 
 // Whether every colon of path is a drive designator's: at index 1, or at
 // index 5 after "\\?\" or "\\.\". Any other names a stream of a file

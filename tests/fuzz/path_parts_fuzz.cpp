@@ -3,7 +3,8 @@
 // sizes that Zapdir gives them, and checks what the walk removes.
 #include "directory_walk.h"
 #include "dosfs.h"
-#include "path_parts.h"
+#include "path_limits.h"
+#include "path.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,9 +24,6 @@ bool dosfs::remove_directory(const char* path)
 }
 
 namespace {
-
-constexpr size_t longest_path = 127;
-constexpr size_t pattern_size = 132;
 
 bool separator(char c)
 {
@@ -59,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string argument(reinterpret_cast<const char*>(data), size);
     argument = argument.substr(0, argument.find('\0'));
-    if (argument.size() > longest_path)
+    if (argument.size() > static_cast<size_t>(longest_path_units))
         return 0;
 
     std::unique_ptr<char[]> exact(new char[argument.size() + 1]);
@@ -72,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // over its file name. The search finds the same directory part in it.
     std::unique_ptr<char[]> pattern(new char[pattern_size]);
     std::memcpy(pattern.get(), argument.c_str(), argument.size() + 1);
-    if (p + std::strlen("*.*") + 1 > pattern_size)
+    if (p + std::strlen("*.*") + 1 > static_cast<size_t>(pattern_size))
         fail("no room for the wildcard", argument);
     std::strcpy(pattern.get() + p, "*.*");
     if (directory_part_length(pattern.get()) != p)

@@ -1,7 +1,7 @@
 #include "directory_walk.h"
 
 #include "dosfs.h"
-#include "path_parts.h"
+#include "path.h"
 
 #include <gtest/gtest.h>
 

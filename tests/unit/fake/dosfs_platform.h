@@ -1,11 +1,23 @@
 // A scripted stand-in for the file services, laid out as DOS lays them out,
 // so that the search operations meet DOS's 12-character names on the host.
+// Its names hold blanks, as a host's do, so that every argument rule is
+// reached.
 #pragma once
 
 namespace dosfs {
 
 inline constexpr int name_max = 12;
 inline constexpr int directory_answer_size = 64;
+inline constexpr int bytes_per_unit = 1;
+inline constexpr bool names_hold_blanks = true;
+
+enum class Entry : signed char;
+
+// A path and what entry_kind answers for it.
+struct KindAnswer {
+    const char* path;
+    Entry entry;
+};
 
 struct SearchRecord {
     int position;
@@ -18,6 +30,9 @@ using TransferArea = SearchRecord*;
 struct Script {
     const char* const* names; // found names of at most name_max, ending with nullptr
     bool unreadable;          // the listing breaks off after the names instead of ending
+    const KindAnswer* kinds;  // ending with a nullptr path; any other path is no entry
+    int lookups;              // entry_kind calls
+    bool line_cut;            // what command_line_cut answers
     SearchRecord* area_during_find;
     int removals_that_succeed; // the removal after that many fails
     int removals;              // removals asked for, each path kept in removed

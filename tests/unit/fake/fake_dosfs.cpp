@@ -39,6 +39,32 @@ const char* found_name(const SearchRecord& record)
     return record.name;
 }
 
+Entry entry_kind(const char* path)
+{
+    ++script.lookups;
+    for (const KindAnswer* k = script.kinds; k != nullptr && k->path != nullptr; ++k) {
+        if (strcmp(k->path, path) == 0)
+            return k->entry;
+    }
+    return Entry::none;
+}
+
+int path_length(const char* path)
+{
+    return static_cast<int>(strlen(path));
+}
+
+// As on DOS and Windows, whose names never hold a double quote.
+bool valid_path(const char* path)
+{
+    return strchr(path, '"') == nullptr;
+}
+
+bool command_line_cut()
+{
+    return script.line_cut;
+}
+
 bool remove_directory(const char* path)
 {
     if (script.removals < 8) {

@@ -6,7 +6,7 @@ Every figure that README.md's "Speed and size" section quotes is the one that
 bench/README.md records, so that the two cannot drift apart: each is found in both by the
 patterns of FIGURES, and a figure the section holds that no pattern reads fails too.
 
-Usage: pytest status_texts.py [--zapdir=ZAPDIR] [-k NAME]
+Usage: pytest run_status_texts.py [--zapdir=ZAPDIR] [-k NAME]
 """
 import re
 import subprocess

@@ -11,7 +11,7 @@ here. An example in neither, or an entry of either whose example is gone, fails,
 example is shown unchecked. The demonstration runs every command it prints with sh; its
 statuses and what it leaves are checked too.
 
-Usage: pytest examples.py [--zapdir=ZAPDIR --telcwd=TELCWD] [-k set_e: the set -e rows]
+Usage: pytest run_examples.py [--zapdir=ZAPDIR --telcwd=TELCWD] [-k set_e: the set -e rows]
 """
 import os
 import re
@@ -22,7 +22,7 @@ from collections import namedtuple
 import pytest
 
 from harness import ROOT, listing, make_tree, read_lines
-from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_NAMES_DIRECTORY, PATH_SPLIT
+from messages import DIRECTORY_NOT_REMOVED, FILE_NOT_DELETED, PATH_FOLLOWED, PATH_NAMES_DIRECTORY
 
 DOCUMENTS = ("README.md", "man/zapdir.1.in", "man/telcwd.1.in", "docs/host.md", "docs/dos.md",
              "docs/windows.md")
@@ -114,7 +114,16 @@ printf '%s\\n' "${where#Telcwd: }"
     ],
     "zapdir My Build/obj/\n": [
         Row("a path split at its blank is refused", MY_BUILD, 6,
-            PATH_SPLIT % "My Build/obj/" + "\n", "", MY_BUILD),
+            PATH_FOLLOWED % "My" + "\n", "", MY_BUILD),
+        Row("a split path is refused where it names nothing", ["README", "main.c"], 6,
+            PATH_FOLLOWED % "My" + "\n", "", ["README", "main.c"]),
+    ],
+    "zapdir 'My Build/obj/'\n": [
+        Row("a quoted path with a blank", MY_BUILD, 3, "", "", ["README"]),
+    ],
+    "zapdir obj/ *.c\n": [
+        Row("a wildcard after the path is refused", ["a.c", "b.c", "obj/", "obj/a.o"], 6,
+            PATH_FOLLOWED % "obj/" + "\n", "", ["a.c", "b.c", "obj/", "obj/a.o"]),
     ],
 }
 NOT_RUNNABLE = {
@@ -127,7 +136,7 @@ NOT_RUNNABLE = {
     "needs root, to install the Debian packages that the tests need": [
         "tests/run_all.sh\n",
     ],
-    "builds the packages; tests/package/check_packages.py builds, installs and unpacks them": [
+    "builds the packages; tests/package/run_packages.py builds, installs and unpacks them": [
         "cmake --workflow --preset package\n",
         "tar -xzf zapdir-telcwd-1.0.0-linux-x86_64.tar.gz\n",
         'export PATH="$PWD/zapdir-telcwd-1.0.0-linux-x86_64/bin:$PATH"\n',
@@ -142,7 +151,7 @@ NOT_RUNNABLE = {
         "man zapdir\n",
         "man telcwd\n",
     ],
-    "names the system's root, which only tests/host/hostile.py's scratch root stands for": [
+    "names the system's root, which only tests/host/run_hostile.py's scratch root stands for": [
         "zapdir '\\x'\n",
     ],
     "one step of a fixture, which the native table's rows about it make": [

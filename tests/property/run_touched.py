@@ -20,9 +20,10 @@ argument that still fail, and is printed with a blob that replays it
 each time, and keep no example database (the profiles are in conftest.py);
 --hypothesis-profile=random draws others, --hypothesis-seed=N repeats a draw.
 
-Usage: pytest touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
+Usage: pytest run_touched.py [--zapdir=ZAPDIR] [--hypothesis-profile=random]
 """
 import os
+import re
 import stat
 import subprocess
 import tempfile
@@ -31,14 +32,11 @@ from hypothesis import given
 from hypothesis import strategies as st
 
 import messages
-from harness import remove_tree
+from harness import ROOT, printed, remove_tree
 
-LONGEST = 127
-
-
-TOO_LONG = messages.PATH_TOO_LONG + "\n"
-NOT_VALID = messages.PATH_NOT_VALID % "" + "\n"
-NAMES_DIRECTORY = messages.PATH_NAMES_DIRECTORY + "\n"
+# The longest path Zapdir takes, as its own header defines it.
+with open(os.path.join(ROOT, "zapdir", "path_limits.h")) as header:
+    LONGEST = int(re.search(r"longest_path_units = (\d+);", header.read()).group(1))
 
 
 def identity(status):
@@ -339,22 +337,22 @@ def check_case(zapdir, case_dir, rng):
     plain_left = sorted(((name, status) for name, status, parent in left.values()
                          if parent == named and is_plain(name, status)), key=lambda e: e[0])
     read_only_left = [name for name, status in plain_left if is_read_only(status)]
-    out = run.stdout.decode("latin-1")
+    out = run.stdout
     code = run.returncode
     if run.stderr:
         faults.append("stderr %r" % run.stderr[:300])
     if len(argument) > LONGEST:
-        if code != 6 or gone or out != TOO_LONG % argument:
+        if code != 6 or gone or out != printed(messages.too_long(argument)):
             faults.append("status %d, output %r for a path of %d characters"
                           % (code, out, len(argument)))
     elif argument == "":
-        if code != 6 or gone or out != NOT_VALID:
+        if code != 6 or gone or out != printed(messages.not_valid("")):
             faults.append("status %d, output %r for an empty path" % (code, out))
     elif names_directory:
-        if code != 6 or gone or out != NAMES_DIRECTORY % argument:
+        if code != 6 or gone or out != printed(messages.names_directory(argument)):
             faults.append("status %d, output %r for a path naming a directory" % (code, out))
     elif code == 4:
-        expected = [messages.FILE_NOT_DELETED % (part + name) + "\n" for name in read_only_left]
+        expected = [printed(messages.not_deleted(part + name)) for name in read_only_left]
         if out not in expected:
             faults.append("status 4 with output %r; read-only files left: %s"
                           % (out, read_only_left))
@@ -367,7 +365,7 @@ def check_case(zapdir, case_dir, rng):
         if code != 1 or out:
             faults.append("status %d, output %r for a path naming no directory" % (code, out))
     elif not removed:
-        expected = messages.DIRECTORY_NOT_REMOVED % cuts[0] + "\n"
+        expected = printed(messages.not_removed(cuts[0]))
         if code != 2 or out != expected:
             faults.append("status %d, output %r; expected 2 and %r" % (code, out, expected))
     else:

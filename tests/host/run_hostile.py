@@ -7,9 +7,9 @@ root, reached by the native program and by the arm64 one under its emulator.
 
 Each check is a test with a sandbox of its own, judged by the exact status,
 the exact output and, separately, what is left in the sandbox.
-Usage: pytest hostile.py [--zapdir=ZAPDIR] [--telcwd=TELCWD]
-                         [--zapdir-static=STATIC_ZAPDIR] [--zapdir-arm64=ARM64_ZAPDIR]
-                         [--emulator="COMMAND ARG..."] [-m "not chroot"] [-k NAME]
+Usage: pytest run_hostile.py [--zapdir=ZAPDIR] [--telcwd=TELCWD]
+                             [--zapdir-static=STATIC_ZAPDIR] [--zapdir-arm64=ARM64_ZAPDIR]
+                             [--emulator="COMMAND ARG..."] [-m "not chroot"] [-k NAME]
 (the chroot checks run STATIC_ZAPDIR, a Zapdir that needs no libraries, and
 ARM64_ZAPDIR under the emulator, which is copied into the chroot with the
 libraries both need; -m "not chroot" leaves them out, -k "not arm64" the

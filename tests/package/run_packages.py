@@ -27,8 +27,8 @@
   prints the usage text under Wine.
 The version and the usage text are what the native build itself prints.
 Each check is a test; the packages are built once, for those selected.
-Usage: pytest check_packages.py [--build=DIR] [--package-version=VERSION]
-                                [--zapdir=ZAPDIR] [--emulator="COMMAND ARG..."] [-k NAME]
+Usage: pytest run_packages.py [--build=DIR] [--package-version=VERSION]
+                              [--zapdir=ZAPDIR] [--emulator="COMMAND ARG..."] [-k NAME]
 (the version defaults to the build's own; --emulator: the command that runs
 arm64 programs, such as qemu-aarch64 -L /usr/aarch64-linux-gnu, without which
 the arm64 package is not checked)
@@ -67,6 +67,7 @@ DEB_FILES = {
     "usr/share/doc/zapdir-telcwd/changelog.gz": 0o644,
     "usr/share/doc/zapdir-telcwd/copyright": 0o644,
     "usr/share/man/man1/telcwd.1.gz": 0o644, "usr/share/man/man1/zapdir.1.gz": 0o644,
+    "usr/share/lintian/overrides/zapdir-telcwd": 0o644,
 }
 LSM_FIELDS = ["Title", "Version", "Entered-date", "Description", "Keywords", "Author",
               "Maintained-by", "Primary-site", "Platforms", "Copying-policy"]

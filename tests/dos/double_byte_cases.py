@@ -88,7 +88,7 @@ DOUBLE_BYTE_CASES = [closed_directory(name) for name in ("表", "ソ", "能", "�
                    [], ["W/", "W/F.TXT"]),
     # The names that DOS finds, and those Zapdir cuts, are shown as typed.
     DoubleByteCase("a read-only file named in the message",
-                   ["W/", "W/能/", "W/能/予.TXT:r", "W/能/A.TXT"], "{drive}\\W\\能\\", 4,
+                   ["W/", "W/能/", "W/能/A.TXT", "W/能/予.TXT:r"], "{drive}\\W\\能\\", 4,
                    not_deleted("{drive}\\W\\能\\予.TXT"), ["W/", "W/能/", "W/能/予.TXT"],
                    drives=("floppy", "hdd")),
     DoubleByteCase("a directory that stays named in the message",

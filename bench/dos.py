@@ -76,7 +76,7 @@ def build_zapdir(build_dir):
     if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
         subprocess.run(["cmake", "-S", SOURCE, "-B", build_dir], check=True,
                        stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "dos_programs"], check=True,
+    subprocess.run(["cmake", "--build", build_dir, "--target", "zapdir_dos"], check=True,
                    stdout=subprocess.DEVNULL)
     return os.path.join(build_dir, "ZAPDIR.EXE")
 

@@ -65,7 +65,7 @@ def build(build_dir):
                        stdout=subprocess.DEVNULL)
     subprocess.run(["cmake", "--build", build_dir, "--target", "zapdir", "telcwd"], check=True,
                    stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", build_dir, "--target", "dos_programs"],
+    subprocess.run(["cmake", "--build", build_dir, "--target", "zapdir_dos"],
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return os.path.join(build_dir, "zapdir"), os.path.join(build_dir, "telcwd")
 

@@ -23,7 +23,7 @@ set(CMAKE_BUILD_TYPE "")
 # prefixes where a compare and a jump need none. Data keeps
 # the alignment its type needs and no more: the usual 32-byte alignment of
 # large arrays only pads the image.
-set(DOS_CODE_FLAGS
+set(ZAPDIR_DOS_CODE_FLAGS
     -m16 -march=i386 -Oz -mregparm=3 -fomit-frame-pointer -flto
     -fno-code-hoisting -fno-shrink-wrap -fno-tree-scev-cprop -fno-if-conversion
     -fno-expensive-optimizations --param=logical-op-non-short-circuit=0
@@ -35,22 +35,22 @@ set(DOS_CODE_FLAGS
     -ffunction-sections -fdata-sections)
 execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=include
                 OUTPUT_VARIABLE gcc_include OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/dosrt/dos.ld)
+set(ZAPDIR_DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/dosrt/dos.ld)
 
 # The C++ code sees the runtime's headers and the compiler's own, no
 # system's; the start-up code and the memory functions are assembled as
 # they stand.
 add_library(dos_flags INTERFACE)
 target_compile_options(dos_flags INTERFACE
-  "$<$<COMPILE_LANGUAGE:CXX>:${DOS_CODE_FLAGS};-nostdinc;-isystem${gcc_include}>"
+  "$<$<COMPILE_LANGUAGE:CXX>:${ZAPDIR_DOS_CODE_FLAGS};-nostdinc;-isystem${gcc_include}>"
   "$<$<COMPILE_LANGUAGE:ASM>:-m16;-nostdinc>")
 target_include_directories(dos_flags INTERFACE
   ${PROJECT_SOURCE_DIR}/dosrt/include ${PROJECT_SOURCE_DIR}/dosrt
   ${PROJECT_SOURCE_DIR}/dosfs ${PROJECT_SOURCE_DIR}/dosfs/dos)
-target_link_libraries(dos_flags INTERFACE project_options)
+target_link_libraries(dos_flags INTERFACE zapdir_options)
 target_link_options(dos_flags INTERFACE
-  ${DOS_CODE_FLAGS} ${PROJECT_WARNINGS} -nostdlib -static -no-pie
-  -Wl,-m,elf_i386,-T,${DOS_LINKER_SCRIPT},--gc-sections,--orphan-handling=error
+  ${ZAPDIR_DOS_CODE_FLAGS} ${ZAPDIR_WARNINGS} -nostdlib -static -no-pie
+  -Wl,-m,elf_i386,-T,${ZAPDIR_DOS_LINKER_SCRIPT},--gc-sections,--orphan-handling=error
   -Wl,--build-id=none,--no-warn-rwx-segments,--fatal-warnings)
 
 # The runtime and the file services, compiled once for every program; the
@@ -86,7 +86,7 @@ function(dos_program name program_name)
     "$<$<COMPILE_LANGUAGE:ASM>:PROGRAM_NAME=\"${program_name}\";PROGRAM_ENTRY=${entry}>")
   set(exe ${ZAPDIR_DOS_OUTPUT_DIRECTORY}/${name}.EXE)
   target_link_options(${name} PRIVATE -Wl,-Map=${ZAPDIR_DOS_OUTPUT_DIRECTORY}/${name}.map)
-  set_target_properties(${name} PROPERTIES SUFFIX .elf LINK_DEPENDS ${DOS_LINKER_SCRIPT})
+  set_target_properties(${name} PROPERTIES SUFFIX .elf LINK_DEPENDS ${ZAPDIR_DOS_LINKER_SCRIPT})
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${name}> ${exe}
     BYPRODUCTS ${exe} ${ZAPDIR_DOS_OUTPUT_DIRECTORY}/${name}.map

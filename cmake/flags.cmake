@@ -3,12 +3,12 @@
 # own, say), and each is written here alone.
 
 option(ZAPDIR_WARNINGS_AS_ERRORS "Fail the build on any warning" ON)
-set(PROJECT_WARNINGS -Wall -Wextra)
+set(ZAPDIR_WARNINGS -Wall -Wextra)
 if(ZAPDIR_WARNINGS_AS_ERRORS)
-  list(APPEND PROJECT_WARNINGS -Werror)
+  list(APPEND ZAPDIR_WARNINGS -Werror)
 endif()
 
 # Every build: the warnings, and the version that Zapdir's --version prints.
-add_library(project_options INTERFACE)
-target_compile_options(project_options INTERFACE ${PROJECT_WARNINGS})
-target_compile_definitions(project_options INTERFACE PROJECT_VERSION="${PROJECT_VERSION}")
+add_library(zapdir_options INTERFACE)
+target_compile_options(zapdir_options INTERFACE ${ZAPDIR_WARNINGS})
+target_compile_definitions(zapdir_options INTERFACE ZAPDIR_VERSION="${PROJECT_VERSION}")

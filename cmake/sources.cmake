@@ -14,6 +14,7 @@ set(ZAPDIR_WALK_SOURCES
     ${DISPLAY_SOURCES})
 set(ZAPDIR_PARTS
     zapdir/arguments.cpp
+    zapdir/clearing.cpp
     zapdir/file_search.cpp
     ${ZAPDIR_WALK_SOURCES})
 set(ZAPDIR_MAIN_SOURCES
@@ -30,13 +31,22 @@ set(DOSFS_HOST_SOURCES
 set(DOSFS_POSIX_SOURCES
     dosfs/posix/dosfs.cpp
     ${DOSFS_HOST_SOURCES})
+# The Windows services' plain C++ parts, which the unit tests take alone: the
+# UTF-8 codec and the reading of a typed path.
+set(DOSFS_WIN32_PLAIN_SOURCES
+    dosfs/win32/exact_path.cpp
+    dosfs/win32/utf8.cpp)
 set(DOSFS_WIN32_SOURCES
     dosfs/win32/dosfs.cpp
-    dosfs/win32/exact_path.cpp
-    dosfs/win32/utf8.cpp
+    ${DOSFS_WIN32_PLAIN_SOURCES}
     ${DOSFS_HOST_SOURCES})
+# The DOS services' reading of a path's text needs no DOS call, so the host's
+# tests take it too.
+set(DOSFS_DOS_TEXT_SOURCES
+    dosfs/dos/path_text.cpp)
 set(DOSFS_DOS_SOURCES
-    dosfs/dos/dosfs.cpp)
+    dosfs/dos/dosfs.cpp
+    ${DOSFS_DOS_TEXT_SOURCES})
 
 # The host runtime: the process set-up before main that DOS's start-up code
 # stands for, linked into each host program as an object.
@@ -60,7 +70,8 @@ set(DOSRT_ARGUMENT_SOURCES
 
 foreach(list DISPLAY_SOURCES DOSFS_HOST_SOURCES HOSTRT_POSIX_SOURCES HOSTRT_WIN32_SOURCES
              ZAPDIR_WALK_SOURCES ZAPDIR_PARTS ZAPDIR_MAIN_SOURCES ZAPDIR_SOURCES TELCWD_SOURCES
-             DOSFS_POSIX_SOURCES DOSFS_WIN32_SOURCES DOSFS_DOS_SOURCES DOSRT_SOURCES
-             COMMAND_LINE_SOURCES DOSRT_ARGUMENT_SOURCES)
+             DOSFS_POSIX_SOURCES DOSFS_WIN32_PLAIN_SOURCES DOSFS_WIN32_SOURCES
+             DOSFS_DOS_TEXT_SOURCES DOSFS_DOS_SOURCES DOSRT_SOURCES COMMAND_LINE_SOURCES
+             DOSRT_ARGUMENT_SOURCES)
   list(TRANSFORM ${list} PREPEND ${PROJECT_SOURCE_DIR}/)
 endforeach()

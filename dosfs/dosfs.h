@@ -1,12 +1,20 @@
 // The DOS file services: the only way the programs reach the file system.
 //
 // Most services mirror one int 21h function; the last few answer what a
-// program must know of the platform before it touches anything (whether a
-// path is a directory or could be a name at all, whether the command line
-// lost its end). Every service reads as success or failure; no error code
-// ever reaches a program. The build picks one backend, whose
-// dosfs_platform.h lays out the search record, the transfer address and the
-// longest name a search can return.
+// program must know of the platform before it touches anything (what a path
+// names, whether it could be a name at all, how long it counts, whether the
+// command line lost its end). Every service reads as success or failure, or
+// as one of a few answers; no error code ever reaches a program. Paths are
+// DOS paths on every platform: '\' or '/' between components, a drive letter
+// and colon first or not. Names and answers are bytes as the system gives
+// them; the programs alone decide how to show them.
+//
+// The build picks one backend, whose dosfs_platform.h lays out the search
+// record and the transfer address and sets the platform's constants: name_max
+// (the longest name a search returns), directory_answer_size,
+// bytes_per_unit (the most bytes one unit of path_length takes) and
+// names_hold_blanks (whether a shell may split a path into arguments).
+// Every backend keeps each guarantee written below.
 #pragma once
 
 #include "dosfs_platform.h"
@@ -22,16 +30,21 @@ inline constexpr unsigned char hidden = 0x02;
 inline constexpr unsigned char system_files = 0x04;
 inline constexpr unsigned char directories = 0x10;
 
-// 19h: the current drive, 0 meaning A.
+// 19h: the current drive, 0 meaning A; -1 where the current directory has no
+// drive (a Windows share).
 int current_drive();
 
-// 47h: the current directory of drive (1 meaning A), without drive and
-// without leading separator, empty at the root, in an answer area of
+// 47h: the current directory of drive (1 meaning A),
+// without drive and without leading separator, '\' between its components,
+// empty at the root, NUL-terminated in an answer area of
 // directory_answer_size bytes, which it always fits. The name is the
-// system's own, whatever bytes it holds: the program shows it.
+// system's own, whatever bytes it holds. Fails, and makes nothing up, where
+// the system cannot name the directory (removed while in use, too long, on
+// a share or a drive that a host does not have).
 bool current_directory(int drive, char* answer);
 
-// 2Fh and 1Ah: the process's disk transfer area, which find calls fill.
+// 2Fh and 1Ah: the process's disk transfer area, which find calls fill. A
+// find writes into the record the transfer area points at, and nowhere else.
 TransferArea transfer_area();
 void set_transfer_area(SearchRecord& record);
 void set_transfer_area(TransferArea saved);
@@ -43,8 +56,13 @@ void set_transfer_area(TransferArea saved);
 // for files deleted.
 enum class Search : signed char { unreadable = -1, none = 0, found = 1 };
 
-// 4Eh and 4Fh: the first and the next entry matching pattern and attributes,
-// written into the search record that the transfer area points at.
+// 4Eh and 4Fh: the first and the next entry matching pattern (a directory
+// part and "*.*") and attributes, written into the search record that the
+// transfer area points at. No plain file of a system's root (the root of the
+// drive the system runs from, whatever path reaches it) is ever found:
+// deleting one would leave a system that no longer starts. Nor is one of a
+// directory that cannot be told from such a root: on a host its search is
+// unreadable, so that the run says its files stay.
 Search find_first(const char* pattern, unsigned char attributes);
 Search find_next();
 
@@ -52,8 +70,12 @@ Search find_next();
 // at most name_max characters.
 const char* found_name(const SearchRecord& record);
 
-// 41h and 3Ah. A read-only file is never deleted and a directory that still
-// holds entries is never removed.
+// 41h and 3Ah. A read-only file is never deleted, nor a directory. A file
+// gone before its turn (another program deleted it) counts as deleted; DOS
+// runs no other program between the find and the deletion. A directory that
+// still holds entries is never removed, nor the program's current directory
+// (a shell left in a removed directory cannot name where it is), nor a
+// drive's root.
 //
 // found is the record of the search that has just returned name (the
 // pattern's directory part followed by found_name). What the search found

@@ -1,5 +1,9 @@
 #include "command_line.h"
 
+#include "path_text.h"
+
+#include <stdint.h>
+
 namespace command_line {
 namespace {
 
@@ -16,7 +20,9 @@ enum Place : unsigned char { between, inside, quoted };
 
 // One pass, one character at a time. A backslash is copied as it comes, as
 // only a double quote after a run changes what the run means; the text then
-// gives back the backslashes that do not count.
+// gives back the backslashes that do not count. The byte after a lead byte
+// belongs to its double-byte character, and is neither a backslash of a run
+// nor a blank or a quote.
 void split(const char* tail, unsigned char length, char* program, Arguments& arguments)
 {
     const char* end = tail + (length < tail_max ? length : tail_max);
@@ -24,9 +30,14 @@ void split(const char* tail, unsigned char length, char* program, Arguments& arg
     char** next = arguments.vector;
     *next++ = program;
     Place place = between;
-    int run = 0;
+    int8_t run = 0;
     for (const char* in = tail; in != end; ++in) {
         char c = *in;
+        if (run < 0) {
+            run = 0;
+            *out++ = c;
+            continue;
+        }
         if (place != quoted && is_blank(c)) {
             if (place == inside)
                 *out++ = '\0';
@@ -46,7 +57,7 @@ void split(const char* tail, unsigned char length, char* program, Arguments& arg
                 continue;
             }
         }
-        run = c == '\\' ? run + 1 : 0;
+        run = c == '\\' ? run + 1 : dosfs::is_lead_byte(c) ? -1 : 0;
         *out++ = c;
     }
     if (place != between)

@@ -3,8 +3,9 @@
 // Blanks and tabs separate arguments; double quotes group blanks into an
 // argument and are removed. Backslashes are literal except in a run that ends
 // at a double quote: the run gives half as many backslashes, and when it is
-// odd the quote is a literal character. Wildcards are not expanded, and ""
-// gives an empty argument.
+// odd the quote is a literal character. A double-byte character's lead byte
+// and the byte after it are one character, even where that byte is 5Ch.
+// Wildcards are not expanded, and "" gives an empty argument.
 #pragma once
 
 namespace command_line {

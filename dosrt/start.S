@@ -46,6 +46,32 @@ start:
     mov     $__bss_size, %cx
     xor     %al, %al
     rep stosb
+    .ifnc   PROGRAM_ENTRY, main
+    // 6300h: DS:SI = the code page's lead-byte ranges, pairs of a first and
+    // a last byte ended by a 0, in a segment of DOS's; AL changes too. The
+    // paths in the command tail are read through them, so they are marked
+    // in lead_bytes (through ES, the program's segment) before the tail is
+    // split. DS:SI is preset to lead_bytes itself, whose entry 0 is 0 and
+    // stays 0: an empty list, which a DOS without the call (2.0) leaves.
+    mov     $lead_bytes, %si
+    push    %ds
+    mov     $0x6300, %ax
+    int     $0x21
+    xor     %bx, %bx
+next_range:
+    lodsw
+    test    %al, %al
+    jz      ranges_marked
+mark_lead_byte:
+    mov     %al, %bl
+    movb    $1, %es:lead_bytes(%bx)
+    inc     %al
+    cmp     %ah, %bl
+    jb      mark_lead_byte
+    jmp     next_range
+ranges_marked:
+    pop     %ds
+    .endif
     // The compiled code addresses the stack through ESP, whose top half
     // DOS leaves undefined.
     movzwl  %sp, %esp

@@ -6,9 +6,14 @@
 // The programs' printf, putchar and fflush are these, as on DOS they are the
 // DOS runtime's: the C runtime's own write text-mode output to a console
 // through its locale, not the console's code page (Wine's show the UTF-8 of
-// "Ωμέγα" as "Î©Î¼Î­Î³Î±", even after "chcp 65001"). Here the UTF-8 bytes go
-// to the standard output handle with WriteFile, each line feed as CR LF and
-// each line in one write, so that no character is split between two writes.
+// "Ωμέγα" as "Î©Î¼Î­Î³Î±", even after "chcp 65001"). Each line goes out
+// whole, each line feed as CR LF, so that no character is split between two
+// writes. At a console it is written as UTF-16 with WriteConsoleW, which
+// shows every character whatever the console's code page: the code page is
+// the user's, and a program that changed it could not be sure to put it back
+// (Ctrl+C ends a process with no destructor run, and two programs sharing a
+// console would each put back what the other set). Anywhere else (a file, a
+// pipe, NUL) the UTF-8 bytes go to the handle with WriteFile.
 //
 // <stdio.h> comes before <windows.h>, which would make it define MinGW's own
 // printf in place.
@@ -27,33 +32,40 @@ constexpr DWORD longest_line = 3 * 32767 + 256;
 
 // The line written so far, up to its line feed. A failed or short write ends
 // the output: what follows is not written, and fflush reports it, as the
-// flush that ends Telcwd did of the C runtime's buffer. Names are printed in
-// UTF-8, so a console shows them in that code page while the program runs and
-// gets its own back, after the last line, at exit.
+// flush that ends Telcwd did of the C runtime's buffer.
 struct StandardOutput {
     HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
-    UINT saved = GetConsoleOutputCP();
+    bool console = is_console(handle);
     bool failed = false;
     DWORD used = 0;
     char line[longest_line];
-    StandardOutput()
+    wchar_t wide[longest_line];
+
+    static bool is_console(HANDLE handle)
     {
-        if (saved != 0)
-            SetConsoleOutputCP(CP_UTF8);
+        DWORD mode;
+        return GetConsoleMode(handle, &mode) != 0;
     }
-    ~StandardOutput()
+
+    // Whether the first count bytes of the line went out whole: at a console
+    // as the UTF-16 of their UTF-8, where a byte that is not UTF-8 shows as
+    // U+FFFD, and elsewhere as they are.
+    bool written(DWORD count)
     {
-        write(used);
-        if (saved != 0)
-            SetConsoleOutputCP(saved);
+        DWORD done = 0;
+        if (!console)
+            return WriteFile(handle, line, count, &done, nullptr) && done == count;
+        int units = MultiByteToWideChar(CP_UTF8, 0, line, static_cast<int>(count), wide,
+                                        static_cast<int>(longest_line));
+        return units > 0 &&
+               WriteConsoleW(handle, wide, static_cast<DWORD>(units), &done, nullptr) &&
+               done == static_cast<DWORD>(units);
     }
 
     // Writes the first count bytes of the line and keeps the rest.
     void write(DWORD count)
     {
-        DWORD written = 0;
-        if (count > 0 && !failed &&
-            (!WriteFile(handle, line, count, &written, nullptr) || written != count))
+        if (count > 0 && !failed && !written(count))
             failed = true;
         used -= count;
         for (DWORD i = 0; i < used; ++i)

@@ -5,13 +5,11 @@ Each entry is KIND:NAME=PATH, NAME being the name inside the archive:
   file     the file as it is, mode 0644
 Folders get entries of their own, mode 0755. The same files give the same
 bytes: entries go in the order of their names, owned by user and group 0
-with no names, all dated SOURCE_DATE_EPOCH from the environment or else the
-release date (--date, at midnight UTC), and the gzip header holds no file
-name and no time.
-Usage: make_tar.py OUT.tar.gz --date YYYY-MM-DD [--strip STRIP] ENTRY...
+with no names, all dated --epoch (the packages' one date, seconds since
+1970), and the gzip header holds no file name and no time.
+Usage: make_tar.py OUT.tar.gz --epoch SECONDS [--strip STRIP] ENTRY...
 """
 import argparse
-import calendar
 import gzip
 import io
 import os
@@ -19,26 +17,40 @@ import subprocess
 import sys
 import tarfile
 import tempfile
-import time
-
-
-def epoch(date):
-    from_environment = os.environ.get("SOURCE_DATE_EPOCH")
-    if from_environment:
-        return int(from_environment)
-    return calendar.timegm(time.strptime(date, "%Y-%m-%d"))
 
 
 def stripped(strip, path):
     """The program at path without its symbols, the compiler's notes or its comment."""
     if strip is None:
-        sys.exit("make_tar.py: a program entry needs --strip")
+        sys.exit("%s: a program entry needs --strip" % os.path.basename(sys.argv[0]))
     with tempfile.TemporaryDirectory() as scratch:
         copy = os.path.join(scratch, "program")
         subprocess.run([strip, "--strip-all", "--remove-section=.comment",
                         "--remove-section=.note", "-o", copy, path], check=True)
         with open(copy, "rb") as program:
             return program.read()
+
+
+def read_entries(entries, strip):
+    """The files that entries name, by name: each one's mode and bytes."""
+    files = {}
+    for entry in entries:
+        kind, _, rest = entry.partition(":")
+        name, _, path = rest.partition("=")
+        if kind == "program":
+            files[name] = (0o755, stripped(strip, path))
+        elif kind == "file":
+            with open(path, "rb") as f:
+                files[name] = (0o644, f.read())
+        else:
+            sys.exit("%s: unknown kind of entry: %s" % (os.path.basename(sys.argv[0]), entry))
+    return files
+
+
+def folders_of(names):
+    """Every folder above the names given."""
+    return {"/".join(name.split("/")[:depth]) for name in names
+            for depth in range(1, name.count("/") + 1)}
 
 
 def member(name, mtime, mode, size=0, kind=tarfile.REGTYPE):
@@ -55,25 +67,12 @@ def member(name, mtime, mode, size=0, kind=tarfile.REGTYPE):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("output")
-    parser.add_argument("--date", required=True)
+    parser.add_argument("--epoch", type=int, required=True)
     parser.add_argument("--strip")
     parser.add_argument("entries", nargs="+")
     options = parser.parse_args()
-    mtime = epoch(options.date)
-
-    files = {}
-    for entry in options.entries:
-        kind, _, rest = entry.partition(":")
-        name, _, path = rest.partition("=")
-        if kind == "program":
-            files[name] = (0o755, stripped(options.strip, path))
-        elif kind == "file":
-            with open(path, "rb") as f:
-                files[name] = (0o644, f.read())
-        else:
-            sys.exit("make_tar.py: unknown kind of entry: " + entry)
-    folders = {"/".join(name.split("/")[:depth]) for name in files
-               for depth in range(1, name.count("/") + 1)}
+    files = read_entries(options.entries, options.strip)
+    folders = folders_of(files)
 
     partial = options.output + ".part"
     with open(partial, "wb") as raw:
@@ -82,10 +81,11 @@ def main():
             with tarfile.open(fileobj=compressed, mode="w", format=tarfile.USTAR_FORMAT) as tar:
                 for name in sorted(folders | set(files)):
                     if name in folders:
-                        tar.addfile(member(name, mtime, 0o755, kind=tarfile.DIRTYPE))
+                        tar.addfile(member(name, options.epoch, 0o755, kind=tarfile.DIRTYPE))
                     else:
                         mode, data = files[name]
-                        tar.addfile(member(name, mtime, mode, len(data)), io.BytesIO(data))
+                        tar.addfile(member(name, options.epoch, mode, len(data)),
+                                    io.BytesIO(data))
     os.replace(partial, options.output)
 
 

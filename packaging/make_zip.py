@@ -1,24 +1,30 @@
 """Writes a zip package from the files given, for the FreeDOS and Windows packages.
 
 Each entry is KIND:NAME=PATH, NAME being the name inside the archive:
-  binary   the file as it is
-  text     a text file, its lines ended with CR LF
-  manual   a manual page, formatted as plain text by groff, CR LF
-  sources  a tree (PATH) zipped into one file, names as in the tree; a top
-           folder named build* or the folders of --exclude are left out
-Folders get entries of their own, every entry carries the release date, and
-the archive is written to an ordinary file, so that no entry uses a data
+  program  an executable, as it is, mode 0755
+  text     a text file, its lines ended with CR LF, mode 0644
+  manual   a manual page, formatted as plain text by groff, CR LF, mode 0644
+  sources  the files of the git commit --commit in the checkout PATH (git
+           archive), zipped into one file under their own names, executables
+           0755 and the rest 0644, never a file that the commit lacks
+Folders get entries of their own, mode 0755. The same files give the same
+bytes: entries go in the order of their names, every one dated --epoch (the
+packages' one date, in UTC; a zip holds no date before 1980), and each
+archive is written where it can seek back, so that no entry uses a data
 descriptor: FreeDOS's installer cannot read those.
-Usage: make_zip.py OUT.ZIP --date YYYY-MM-DD [--groff GROFF] [--exclude DIR]... ENTRY...
+Usage: make_zip.py OUT.ZIP --epoch SECONDS [--groff GROFF] [--commit COMMIT] ENTRY...
 """
 import argparse
 import io
 import os
 import subprocess
 import sys
+import tarfile
+import time
 import zipfile
 
-SKIPPED = {".git", "__pycache__"}
+# The first moment that a zip entry's date can hold, 1980-01-01.
+ZIP_EPOCH = 315532800
 
 
 def crlf(data):
@@ -34,82 +40,71 @@ def formatted(groff, page):
     return crlf(result.stdout.strip(b"\n") + b"\n")
 
 
-def source_files(top, excluded):
-    for folder, subfolders, files in os.walk(top):
-        subfolders[:] = sorted(
-            name for name in subfolders
-            if name not in SKIPPED and os.path.realpath(os.path.join(folder, name)) not in excluded
-            and not (folder == top and name.startswith("build")))
-        for name in sorted(files):
-            if name not in SKIPPED:
-                path = os.path.join(folder, name)
-                yield os.path.relpath(path, top).replace(os.sep, "/"), path
+def committed_files(checkout, commit):
+    """The files of commit, by name: each one's mode and bytes."""
+    if commit is None:
+        sys.exit("make_zip.py: a sources entry needs --commit")
+    archive = subprocess.run(["git", "-C", checkout, "archive", "--format=tar", commit],
+                             check=True, capture_output=True).stdout
+    files = {}
+    with tarfile.open(fileobj=io.BytesIO(archive)) as tar:
+        for member in tar:
+            if member.isfile():
+                files[member.name] = (0o755 if member.mode & 0o100 else 0o644,
+                                      tar.extractfile(member).read())
+            elif not member.isdir():
+                sys.exit("make_zip.py: %s of commit %s is no file or folder" % (member.name,
+                                                                                commit))
+    return files
 
 
-class Archive:
-    def __init__(self, path, date):
-        self.zip = zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED, compresslevel=9)
-        self.date = date
-        self.folders = set()
-
-    def add(self, name, data):
-        parts = name.split("/")[:-1]
-        for depth in range(1, len(parts) + 1):
-            self.add_folder("/".join(parts[:depth]) + "/")
-        info = zipfile.ZipInfo(name, self.date)
-        info.external_attr = 0o100644 << 16
-        info.compress_type = zipfile.ZIP_DEFLATED
-        self.zip.writestr(info, data)
-
-    def add_folder(self, name):
-        if name not in self.folders:
-            self.folders.add(name)
-            info = zipfile.ZipInfo(name, self.date)
-            info.external_attr = (0o40755 << 16) | 0x10
-            self.zip.writestr(info, b"")
-
-
-def zipped_tree(top, excluded, date):
+def zipped(files, date):
+    """The zip of files (name: mode and bytes), with an entry for each folder."""
+    folders = {"/".join(name.split("/")[:depth]) + "/" for name in files
+               for depth in range(1, name.count("/") + 1)}
     buffer = io.BytesIO()
-    with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED, compresslevel=9) as tree:
-        for name, path in source_files(top, excluded):
+    with zipfile.ZipFile(buffer, "w") as archive:
+        for name in sorted(folders | set(files)):
             info = zipfile.ZipInfo(name, date)
-            mode = os.stat(path).st_mode & 0o777
-            info.external_attr = (0o100000 | mode) << 16
-            info.compress_type = zipfile.ZIP_DEFLATED
-            with open(path, "rb") as f:
-                tree.writestr(info, f.read())
+            info.create_system = 3
+            if name in folders:
+                info.external_attr = (0o40755 << 16) | 0x10
+                archive.writestr(info, b"")
+            else:
+                mode, data = files[name]
+                info.external_attr = (0o100000 | mode) << 16
+                archive.writestr(info, data, zipfile.ZIP_DEFLATED, 9)
     return buffer.getvalue()
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("output")
-    parser.add_argument("--date", required=True)
+    parser.add_argument("--epoch", type=int, required=True)
     parser.add_argument("--groff")
-    parser.add_argument("--exclude", action="append", default=[])
+    parser.add_argument("--commit")
     parser.add_argument("entries", nargs="+")
-    options = parser.parse_args()
-    date = tuple(int(part) for part in options.date.split("-")) + (0, 0, 0)
-    excluded = {os.path.realpath(path) for path in options.exclude}
+    options = parser.parse_intermixed_args()
+    date = time.gmtime(max(options.epoch, ZIP_EPOCH))[:6]
 
-    partial = options.output + ".part"
-    archive = Archive(partial, date)
+    files = {}
     for entry in options.entries:
         kind, _, rest = entry.partition(":")
         name, _, path = rest.partition("=")
-        if kind == "binary":
-            data = open(path, "rb").read()
+        if kind == "program":
+            files[name] = (0o755, open(path, "rb").read())
         elif kind == "text":
-            data = crlf(open(path, "rb").read())
+            files[name] = (0o644, crlf(open(path, "rb").read()))
         elif kind == "manual":
-            data = formatted(options.groff, path)
+            files[name] = (0o644, formatted(options.groff, path))
         elif kind == "sources":
-            data = zipped_tree(path, excluded, date)
+            files[name] = (0o644, zipped(committed_files(path, options.commit), date))
         else:
             sys.exit("make_zip.py: unknown kind of entry: " + entry)
-        archive.add(name, data)
-    archive.zip.close()
+
+    partial = options.output + ".part"
+    with open(partial, "wb") as archive:
+        archive.write(zipped(files, date))
     os.replace(partial, options.output)
 
 

@@ -11,15 +11,16 @@ cd "$(dirname "$0")/.."
 # and libFuzzer for the fuzz targets; MinGW-w64 and Wine for the Windows
 # programs; the arm64 cross-compiler, qemu-user and GoogleTest's sources for
 # the arm64 programs and their tests; strace and util-linux for the host's
-# own cases; CPack's helpers, lintian, the manual-page checkers and groff for
-# the packaging test; pytest, which runs every Python suite, and Hypothesis
+# own cases; git (the FreeDOS package's sources, the clone that the packaging
+# test builds again), lintian, the manual-page checkers and groff for the
+# packaging test; pytest, which runs every Python suite, and Hypothesis
 # for the property test.
 NEEDED="dosbox mtools dosfstools
 clang-14 libclang-rt-14-dev
 g++-mingw-w64-x86-64 wine wine64
 g++-aarch64-linux-gnu qemu-user googletest
 strace util-linux
-dpkg-dev file lintian mandoc groff-base
+git file lintian mandoc groff-base
 python3-pytest python3-hypothesis"
 
 missing=

@@ -184,6 +184,9 @@ NOT_RUNNABLE = {
         "dir /b X:\\BUILD\\OBJ.\n",
         "set OBJ=X:\\BUILD\\OBJ \n",
         "zapdir *.tmp\n",
+        "zapdir C:\\windows\\SysWOW64\\X\n",
+        "zapdir X:\\B\\ > NUL\n",
+        "zapdir Z:\\X\n",
     ],
 }
 DEMO = [("zapdir 'PROJECT/BUILD/OBJ/*.*'", 3), ("zapdir KEEP/", 4),

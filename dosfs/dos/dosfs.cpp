@@ -8,6 +8,7 @@
 // load a constant into all of EAX, with a longer instruction.
 #include "dosfs.h"
 #include "path.h"
+#include "path_text.h"
 #include "root_answers.h"
 
 #include <stdint.h>
@@ -184,9 +185,10 @@ char boot_drive()
 
 // Whether the directory part of pattern is the root of a system's drive:
 // COMSPEC's, or the one DOS started from, which keeps the start-up files
-// when the shell runs from elsewhere. The directory followed by "." and by
-// ".." tells a root (answers_mark_root), and so does a pattern too long to
-// probe, through which no DOS can search. The attributes are those of
+// when the shell runs from elsewhere. The text tells a root where it can
+// (names_root); elsewhere (a relative path, a drive alone) the directory
+// followed by "." and by ".." does (answers_mark_root), and a pattern too
+// long to probe, through which no DOS can search, counts as one. The attributes are those of
 // entry_kind, so that a hidden directory is not taken for a root.
 bool in_system_root(const char* pattern)
 {
@@ -200,6 +202,8 @@ bool in_system_root(const char* pattern)
             return true;
     }
     int16_t end = directory_part_length(probe);
+    if (names_root(pattern, end))
+        return true;
     probe[end] = '.';
     probe[end + 1] = '.';
     probe[end + 2] = '\0';
@@ -269,38 +273,6 @@ Entry entry_kind(const char* path)
 int path_length(const char* path)
 {
     return static_cast<int>(strlen(path));
-}
-
-// DOS 2.0 fails every call on a path with a doubled separator, and FreeDOS
-// the removal of a directory named with a trailing one: each run becomes its
-// first separator, so that the pattern, the names deleted and the directories
-// the walk removes are the same on every DOS. A run that begins the path
-// stays as typed, as DOS 3.1 and later hand "\\SERVER\SHARE" paths to a
-// network redirector.
-void merge_separators(char* path)
-{
-    char* to = path;
-    while (is_separator(*to))
-        ++to;
-    for (const char* from = to; (*to = *from) != '\0'; ++from) {
-        if (!is_separator(*from) || !is_separator(to[-1]))
-            ++to;
-    }
-}
-
-// A wildcard before a separator (or a drive's colon) would make the directory
-// part a pattern, which the emulator's disk images match against directory
-// names: the files of a directory nobody named would go.
-bool valid_path(const char* path)
-{
-    bool wildcard = false;
-    for (char c; (c = *path) != '\0'; ++path) {
-        if (c == '"' || (wildcard && (c == '\\' || c == '/' || c == ':')))
-            return false;
-        if (c == '*' || c == '?')
-            wildcard = true;
-    }
-    return true;
 }
 
 // The tail's length byte at PSP:80h and its text after it, as DOS left them:

@@ -18,6 +18,10 @@ inline constexpr int directory_answer_size = 128;
 inline constexpr int bytes_per_unit = 1;
 inline constexpr bool names_hold_blanks = false;
 
+// The character of a path after the one at c: a lead byte of the code page's
+// double-byte characters and the byte after it are one (path_text.h).
+const char* after_character(const char* c);
+
 // The record that 4Eh and 4Fh fill in the transfer area. The leading bytes
 // keep DOS's search state between the calls and must not be touched.
 struct SearchRecord {

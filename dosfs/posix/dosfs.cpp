@@ -47,23 +47,49 @@ bool same_file(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+enum class Root : signed char { unknown = -1, no = 0, yes = 1 };
+
 // Whether directory is the root, however the path reached it: the links that
 // a merged /usr puts there (/bin, /lib) are plain files to a listing, and
 // deleting them would leave a system that no longer starts. The root is the
-// one directory that is its own "..", which holds in a chroot and wherever
-// "/" itself is answered by something else (qemu-user's -L prefix); a bind
-// mount of "/" has a parent, but the device and inode of "/". A directory
-// that cannot be compared with either counts as the root.
-bool is_system_root(DIR* directory)
+// directory that is its own "..", found by climbing from directory itself
+// with relative look-ups alone, as qemu-user's -L prefix answers the
+// absolute "/" with another directory; a bind mount of the root has a parent,
+// but the device and inode of the top of that climb. A directory that is not
+// the top is also compared with "/" (in a test build, the scratch directory
+// that stands for it). A climb or a comparison that fails (an ancestor that
+// may not be searched, a failing disk) leaves the question open.
+Root system_root(DIR* directory)
 {
-    struct stat listed;
-    struct stat parent;
-    struct stat root;
     int listed_fd = dirfd(directory);
-    if (fstat(listed_fd, &listed) != 0 || fstatat(listed_fd, "..", &parent, 0) != 0 ||
-        stat(DOSFS_SYSTEM_ROOT, &root) != 0)
-        return true;
-    return same_file(listed, parent) || same_file(listed, root);
+    struct stat listed;
+    if (fstat(listed_fd, &listed) != 0)
+        return Root::unknown;
+    struct stat here = listed;
+    int here_fd = listed_fd;
+    Root answer = Root::unknown;
+    for (;;) {
+        struct stat parent;
+        if (fstatat(here_fd, "..", &parent, 0) != 0)
+            break;
+        if (same_file(here, parent)) {
+            struct stat root;
+            answer = same_file(listed, here)               ? Root::yes
+                     : stat(DOSFS_SYSTEM_ROOT, &root) != 0 ? Root::unknown
+                     : same_file(listed, root)             ? Root::yes
+                                                           : Root::no;
+            break;
+        }
+        int parent_fd = openat(here_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (here_fd != listed_fd)
+            close(here_fd);
+        here_fd = parent_fd;
+        if (here_fd < 0 || fstat(here_fd, &here) != 0)
+            break;
+    }
+    if (here_fd >= 0 && here_fd != listed_fd)
+        close(here_fd);
+    return answer;
 }
 
 // Kinds that DOS has no plain-file counterpart for (FIFOs, sockets, devices)
@@ -134,7 +160,8 @@ bool current_directory(int drive, char* answer)
 }
 
 // A directory that does not exist is an empty search; one that exists but
-// cannot be listed is not.
+// cannot be listed, or that cannot be told from the root, is not: its files
+// stay, and the run fails as for a listing that cannot be read.
 Search find_first(const char* pattern, unsigned char attributes)
 {
     SearchRecord& record = *transfer_area();
@@ -152,7 +179,13 @@ Search find_first(const char* pattern, unsigned char attributes)
     record.directory = opendir(wildcard == host ? "." : host);
     if (record.directory == nullptr)
         return errno == ENOENT || errno == ENOTDIR ? Search::none : Search::unreadable;
-    record.in_root = is_system_root(record.directory);
+    Root root = system_root(record.directory);
+    if (root == Root::unknown) {
+        closedir(record.directory);
+        record.directory = nullptr;
+        return Search::unreadable;
+    }
+    record.in_root = root == Root::yes;
     return find_entry(record);
 }
 

@@ -16,6 +16,13 @@ inline constexpr int directory_answer_size = 4096;
 inline constexpr int bytes_per_unit = 1;
 inline constexpr bool names_hold_blanks = true;
 
+// The character of a path after the one at c: UTF-8 never holds a
+// separator's code inside a character, so each byte is read as one.
+constexpr const char* after_character(const char* c)
+{
+    return c + 1;
+}
+
 // A search keeps its open directory, relative to which its entries are
 // deleted, and whether that is the root; the found name points into the
 // directory stream's own entry.

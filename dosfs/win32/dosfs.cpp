@@ -24,8 +24,17 @@
 #include <string.h>
 #include <wchar.h>
 
+// The host's root under Wine, which its "\\?\unix\" paths reach, as a host
+// path. A test build names a scratch host folder instead, so that the rule
+// can be tried without touching the machine's own root.
+#ifndef DOSFS_HOST_ROOT
+#define DOSFS_HOST_ROOT "\\"
+#endif
+
 namespace dosfs {
 namespace {
+
+constexpr const wchar_t* host_root = L"\\\\?\\unix" DOSFS_HOST_ROOT;
 
 // Every path buffer here holds the longest path Windows has, each one a
 // local of the service that uses it.
@@ -67,10 +76,14 @@ bool wanted(const WIN32_FIND_DATAW& entry, unsigned char attributes)
 // the entries it did not reach are not taken for none.
 Search take_entry(SearchRecord& record, WIN32_FIND_DATAW& entry, bool found)
 {
+    static_assert(sizeof record.wide_name == sizeof entry.cFileName);
     while (found) {
         if (wanted(entry, record.attributes) &&
-            to_utf8(entry.cFileName, record.name, sizeof record.name))
+            to_utf8(entry.cFileName, record.name, sizeof record.name)) {
+            record.found_attributes = entry.dwFileAttributes;
+            wcscpy(record.wide_name, entry.cFileName);
             return Search::found;
+        }
         found = FindNextFileW(record.handle, &entry) != 0;
     }
     Search end = GetLastError() == ERROR_NO_MORE_FILES ? Search::none : Search::unreadable;
@@ -148,57 +161,90 @@ bool same_file(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMA
 // What a search may take from a directory.
 enum class Listing : signed char { unknown = -1, nothing = 0, entries = 1 };
 
-// The Windows directory, the system directory and the root of the drive
-// that holds them hold only the system's own files, as the host's root does:
-// their entries are never found. Each is known by identity, whatever
-// spelling or link reaches it (Wine's Z: reaches drive C:'s folder too), and
-// is looked up afresh on each search.
-Listing system_folders_listing(const BY_HANDLE_FILE_INFORMATION& listed)
+// What the listed directory may give beside one of the system's own folders:
+// nothing when it is that folder, its entries when it is not, and no listing
+// when the folder's identity cannot be read, unless it is a folder that a
+// system may lack and it is not there.
+Listing listing_beside(const BY_HANDLE_FILE_INFORMATION& listed, const wchar_t* folder,
+                       bool may_be_absent)
 {
-    HostPath folder;
-    UINT length = GetWindowsDirectoryW(folder, longest_host_path);
-    int drive = length > 0 && length < longest_host_path ? drive_of(folder) : -1;
     BY_HANDLE_FILE_INFORMATION own;
-    if (drive < 0 || !identify(folder, own, true))
-        return Listing::unknown;
-    if (same_file(listed, own))
-        return Listing::nothing;
-    wchar_t drive_root[] = L"\\\\?\\C:\\";
-    drive_root[4] = static_cast<wchar_t>(L'A' + drive);
-    if (!identify(drive_root, own, true))
-        return Listing::unknown;
-    if (same_file(listed, own))
-        return Listing::nothing;
-    length = GetSystemDirectoryW(folder, longest_host_path);
-    if (length == 0 || length >= longest_host_path || !identify(folder, own, true))
-        return Listing::unknown;
+    if (!identify(folder, own, true))
+        return may_be_absent && names_no_directory() ? Listing::entries : Listing::unknown;
     return same_file(listed, own) ? Listing::nothing : Listing::entries;
 }
 
-// What a search for the device path's last component may take from its
-// directory (the path's root ending at index root): nothing from a directory
-// that is not there, or from one of the system's own folders; where either
-// cannot be told, no listing, so that an unchecked folder is never cleared.
-Listing directory_listing(const wchar_t* device, size_t root)
+// The Windows directory, the system directory, SysWOW64 with the 32-bit
+// system, the root of the drive that holds them and, under Wine, the host's
+// root hold only the system's own files: their entries are never found. Each
+// is known by identity, whatever spelling or link reaches it (Wine's Z:
+// reaches drive C:'s folder too), and is looked up afresh on each search.
+// The Windows directory is the system's shared one, not the private one that
+// a Remote Desktop session host may give each user. A system without 32-bit
+// programs has no SysWOW64 and says so; on Windows "\\?\unix\" opens nothing.
+Listing system_folders_listing(const BY_HANDLE_FILE_INFORMATION& listed)
 {
-    HostPath directory;
+    HostPath windows;
+    UINT length = GetSystemWindowsDirectoryW(windows, longest_host_path);
+    int drive = length > 0 && length < longest_host_path ? drive_of(windows) : -1;
+    HostPath system;
+    length = GetSystemDirectoryW(system, longest_host_path);
+    if (drive < 0 || length == 0 || length >= longest_host_path)
+        return Listing::unknown;
+    HostPath wow64;
+    length = GetSystemWow64DirectoryW(wow64, longest_host_path);
+    if (length >= longest_host_path ||
+        (length == 0 && GetLastError() != ERROR_CALL_NOT_IMPLEMENTED))
+        return Listing::unknown;
+    wchar_t drive_root[] = L"\\\\?\\C:\\";
+    drive_root[4] = static_cast<wchar_t>(L'A' + drive);
+    struct Folder {
+        const wchar_t* path;
+        bool may_be_absent;
+    };
+    const Folder folders[] = {{windows, false},
+                              {drive_root, false},
+                              {system, false},
+                              {length > 0 ? wow64 : nullptr, true},
+                              {host_root, true}};
+    for (const Folder& folder : folders) {
+        Listing listing = folder.path == nullptr
+                              ? Listing::entries
+                              : listing_beside(listed, folder.path, folder.may_be_absent);
+        if (listing != Listing::entries)
+            return listing;
+    }
+    return Listing::entries;
+}
+
+// What a search for the device path's last component may take from its
+// directory (the path's root ending at index root), which is kept in the
+// record, ending in '\', for the deletions: nothing from a directory that is
+// not there, or from one of the system's own folders; where either cannot be
+// told, no listing, so that an unchecked folder is never cleared.
+Listing directory_listing(const wchar_t* device, size_t root, SearchRecord& record)
+{
+    static_assert(sizeof record.directory == sizeof(HostPath));
     size_t end = last_separator(device, root);
-    if (end < root)
-        ++end;
-    for (size_t i = 0; i < end; ++i)
-        directory[i] = device[i];
-    directory[end] = 0;
+    for (size_t i = 0; i <= end; ++i)
+        record.directory[i] = device[i];
+    // A directory below the root is opened by its name alone.
+    record.directory[end < root ? end + 1 : end] = 0;
     BY_HANDLE_FILE_INFORMATION listed;
-    if (!identify(directory, listed, true))
+    bool known = identify(record.directory, listed, true);
+    record.directory[end] = L'\\';
+    record.directory[end + 1] = 0;
+    record.directory_length = static_cast<int>(end + 1);
+    if (!known)
         return names_no_directory() ? Listing::nothing : Listing::unknown;
     return system_folders_listing(listed);
 }
 
-// Whether the file or directory that device names is there after its
-// deletion was reported: on a read-only file system Wine reports success
-// while the entry stays. One that still opens is still there; one that
-// another program holds open answers access denied until that program is
-// done, and then goes.
+// Whether the directory that device names is there after its removal was
+// reported: on a read-only file system Wine reports success while the
+// directory stays. One that still opens is still there; one that another
+// program holds open answers access denied until that program is done, and
+// then goes.
 bool still_there(const wchar_t* device)
 {
     HANDLE handle = CreateFileW(
@@ -255,7 +301,7 @@ Search find_first(const char* pattern, unsigned char attributes)
     SearchRecord& record = *transfer_area();
     record.handle = nullptr;
     record.attributes = attributes;
-    record.deletion_confirmed = false;
+    record.directory_length = 0;
     HostPath wide;
     HostPath device;
     if (!to_wide(pattern, wide))
@@ -263,7 +309,7 @@ Search find_first(const char* pattern, unsigned char attributes)
     size_t root = device_path(wide, device);
     if (root == 0)
         return Search::none;
-    Listing listing = directory_listing(device, root);
+    Listing listing = directory_listing(device, root, record);
     if (listing != Listing::entries)
         return listing == Listing::nothing ? Search::none : Search::unreadable;
     WIN32_FIND_DATAW entry;
@@ -289,31 +335,27 @@ const char* found_name(const SearchRecord& record)
     return record.name;
 }
 
-// The name is taken exactly, its directory part as typed and its last
-// component the found name. A symbolic link is deleted as a link, as
-// DeleteFileW does on Windows. A file that is gone before its turn (another
-// program deleted it) is as good as deleted. A reported deletion is looked at
-// again once a search, as Wine answers the look for a name that is gone by
-// reading the whole directory: looking after every file would make clearing
-// a large directory take time that grows with its square, and the lie it
-// tells (a read-only file system) is the same for every file of a directory.
-bool delete_file(const char* name, SearchRecord& found)
+// The found entry is deleted in the directory that its search resolved, by
+// the name the system gave, with one call: the path is not resolved again,
+// and read-only is known from the search, as on DOS. A junction swapped into
+// the typed path since the search still sends the deletion elsewhere, as
+// Windows has no deletion relative to an open directory short of NT's own
+// calls. A symbolic link is deleted as a link, as DeleteFileW does on
+// Windows. A file that is gone before its turn (another program deleted it)
+// is as good as deleted. Where Wine reports a deletion that did not happen
+// (a read-only file system), the next pass finds the same file first.
+bool delete_file(const char*, SearchRecord& found)
 {
-    HostPath wide;
-    HostPath device;
-    if (!to_wide(name, wide) || device_path(wide, device) == 0)
+    if (found.directory_length == 0 ||
+        (found.found_attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
         return false;
-    DWORD kind = GetFileAttributesW(device);
-    if (kind == INVALID_FILE_ATTRIBUTES)
-        return not_there();
-    if ((kind & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0)
+    size_t end = static_cast<size_t>(found.directory_length);
+    if (end + wcslen(found.wide_name) >= longest_host_path)
         return false;
-    if (!DeleteFileW(device))
-        return not_there();
-    if (found.deletion_confirmed)
-        return true;
-    found.deletion_confirmed = !still_there(device);
-    return found.deletion_confirmed;
+    wcscpy(found.directory + end, found.wide_name);
+    bool deleted = DeleteFileW(found.directory) != 0 || not_there();
+    found.directory[end] = 0;
+    return deleted;
 }
 
 // A link to a directory (a reparse point) is not a directory to remove, and

@@ -17,14 +17,26 @@ inline constexpr int directory_answer_size = 3 * 32767 + 1;
 inline constexpr int bytes_per_unit = 3;
 inline constexpr bool names_hold_blanks = true;
 
+// The character of a path after the one at c: UTF-8 never holds a
+// separator's code inside a character, so each byte is read as one.
+constexpr const char* after_character(const char* c)
+{
+    return c + 1;
+}
+
 // A search keeps its find handle (nullptr once the search has ended), the
-// attributes it was asked for and whether a deletion of one of its entries
-// was seen to be true; the found name is stored as UTF-8. The handle is a
-// HANDLE, kept as void* so that programs never see <windows.h>.
+// attributes it was asked for, the directory it lists as the exact "\\?\"
+// path it resolved (ending in '\') and the found entry: its name as the
+// system gave it, in UTF-16, and as UTF-8, and its attributes. The handle is a
+// HANDLE, kept as void* so that programs never see <windows.h>; the directory
+// holds the longest path Windows has.
 struct SearchRecord {
     void* handle;
     unsigned char attributes;
-    bool deletion_confirmed;
+    unsigned long found_attributes;
+    int directory_length;
+    wchar_t directory[32768];
+    wchar_t wide_name[260];
     char name[name_max + 1];
 };
 

@@ -5,8 +5,11 @@
 // text. The splitter sees the text twice: once with the text's own length in
 // a buffer of exactly that size, so that any read past the length is caught,
 // and once as DOS leaves it, with whatever the length byte says in front of
-// a full 127-byte text area padded with carriage returns.
+// a full 127-byte text area padded with carriage returns. The tail is read
+// as a Japanese DOS's start-up code reads it, with code page 932's lead bytes
+// marked; bytes below 81h read as under every other DOS.
 #include "command_line.h"
+#include "path_text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -18,10 +21,17 @@
 
 namespace {
 
+bool lead_byte(char c)
+{
+    unsigned char byte = static_cast<unsigned char>(c);
+    return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+}
+
 // The rules, one character at a time. A run of backslashes is held back until
 // the character after it shows whether it ends at a double quote. The length
 // byte is taken as the tail's length, so a carriage return inside it is an
-// ordinary character.
+// ordinary character. A lead byte and the byte after it are one ordinary
+// character, whatever that byte is.
 std::vector<std::string> model_split(const char* tail, size_t length)
 {
     std::vector<std::string> arguments;
@@ -31,6 +41,14 @@ std::vector<std::string> model_split(const char* tail, size_t length)
     size_t backslashes = 0;
     for (size_t i = 0; i < length; ++i) {
         char c = tail[i];
+        if (lead_byte(c) && i + 1 < length) {
+            current.append(backslashes, '\\');
+            backslashes = 0;
+            current += c;
+            current += tail[++i];
+            in_argument = true;
+            continue;
+        }
         if (c == '\\') {
             ++backslashes;
             in_argument = true;
@@ -119,6 +137,8 @@ void check_split(const char* tail, int length, size_t model_length)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    for (int byte = 0; byte < 256; ++byte)
+        lead_bytes[byte] = lead_byte(static_cast<char>(byte));
     if (size == 0 || size > command_line::tail_max + 1)
         return 0;
     size_t text_length = size - 1;

@@ -1,10 +1,14 @@
 // Feeds arbitrary arguments of up to 127 characters to the directory-part
 // computation and to the program's walk upward, in buffers of exactly the
-// sizes that Zapdir gives them, and checks what the walk removes.
+// sizes that Zapdir gives them, and checks what the walk removes. Paths are
+// read as a Japanese DOS reads them (code page 932's lead bytes marked), so
+// that a byte 5Ch after a lead byte is never taken for a separator; bytes
+// below 81h read as on every other system.
 #include "directory_walk.h"
 #include "dosfs.h"
-#include "path_limits.h"
 #include "path.h"
+#include "path_limits.h"
+#include "path_text.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +34,23 @@ bool separator(char c)
     return c == '\\' || c == '/';
 }
 
+bool lead_byte(char c)
+{
+    unsigned char byte = static_cast<unsigned char>(c);
+    return (byte >= 0x81 && byte <= 0x9f) || (byte >= 0xe0 && byte <= 0xfc);
+}
+
+// Where each character of argument begins: a lead byte and the byte after it
+// are one character, a lead byte that ends the argument one of its own.
+std::vector<size_t> characters(const std::string& argument)
+{
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < argument.size();
+         i += lead_byte(argument[i]) && i + 1 < argument.size() ? 2 : 1)
+        starts.push_back(i);
+    return starts;
+}
+
 [[noreturn]] void fail(const char* what, const std::string& argument)
 {
     std::fprintf(stderr, "%s; argument of %zu bytes:", what, argument.size());
@@ -39,13 +60,16 @@ bool separator(char c)
     std::abort();
 }
 
-// Up to and including the last separator; without one, a leading drive
-// letter and colon.
+// Up to and including the last separator read as a character; without one,
+// a leading drive letter and colon.
 size_t model_directory_part(const std::string& argument)
 {
-    size_t last = argument.find_last_of("\\/");
-    if (last != std::string::npos)
-        return last + 1;
+    size_t part = 0;
+    for (size_t c : characters(argument))
+        if (separator(argument[c]))
+            part = c + 1;
+    if (part != 0)
+        return part;
     bool letter = argument.size() >= 2 && ((argument[0] >= 'A' && argument[0] <= 'Z') ||
                                            (argument[0] >= 'a' && argument[0] <= 'z'));
     return letter && argument[1] == ':' ? 2 : 0;
@@ -55,6 +79,8 @@ size_t model_directory_part(const std::string& argument)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    for (int byte = 0; byte < 256; ++byte)
+        lead_bytes[byte] = lead_byte(static_cast<char>(byte));
     std::string argument(reinterpret_cast<const char*>(data), size);
     argument = argument.substr(0, argument.find('\0'));
     if (argument.size() > static_cast<size_t>(longest_path_units))
@@ -80,10 +106,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // its separators, the longest first, and no separator past index 0 is
     // skipped.
     std::string directory_part = argument.substr(0, p);
+    std::vector<size_t> starts = characters(directory_part);
     std::vector<std::string> expected;
-    for (size_t c = directory_part.size(); c-- > 1;)
-        if (separator(directory_part[c]))
-            expected.push_back(directory_part.substr(0, c));
+    for (size_t i = starts.size(); i-- > 0;)
+        if (starts[i] > 0 && separator(directory_part[starts[i]]))
+            expected.push_back(directory_part.substr(0, starts[i]));
     removals.clear();
     ExitStatus status = remove_directories(pattern.get(), p);
     if (removals != expected)

@@ -1,14 +1,20 @@
 #!/bin/sh
-# Runs each fuzz target for SECONDS seconds (0: its seeds alone), starting
-# from the seeds in corpus/<target>/. New inputs go to a scratch corpus, so
-# the committed seeds change only by hand; a crashing input is kept beside
-# the fuzzer as artifacts/<target>-crash-*.
+# Runs each fuzz target for ZAPDIR_FUZZ_SECONDS seconds from the environment
+# (0: its seeds alone), by default 3, or 60 where CI is true, starting from the
+# seeds in corpus/<target>/. New inputs go to a scratch corpus, so the
+# committed seeds change only by hand; a crashing input is kept beside the
+# fuzzer as artifacts/<target>-crash-*. libFuzzer's own budget ends the run,
+# and its -timeout ends an input that hangs.
 #
-# Usage: run.sh SECONDS [FUZZER...]   (default: every fuzz_* in build/fuzz)
+# Usage: [ZAPDIR_FUZZ_SECONDS=N] run.sh [FUZZER...]   (default: every fuzz_* in build/fuzz)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-seconds=${1:?usage: run.sh SECONDS [FUZZER...]}
-shift
+if [ "${CI:-}" = true ]; then
+    default_seconds=60
+else
+    default_seconds=3
+fi
+seconds=${ZAPDIR_FUZZ_SECONDS:-$default_seconds}
 if [ $# -eq 0 ]; then
     set -- "$here"/../../build/fuzz/fuzz_*
 fi

@@ -22,14 +22,15 @@ import signal
 import socket
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 
 import pytest
 
-from harness import (chroot_command, find_tool, listing, make_tree, many_files, no_faults,
-                     printed, require_tools, run_faults)
-from messages import FILE_NOT_DELETED, PATH_NOT_CHECKED, not_removed
+from harness import (CHROOT, can_unshare, chroot_command, find_tool, listing, make_tree,
+                     many_files, no_faults, printed, require_tools, run_faults)
+from messages import FILE_NOT_DELETED, PATH_NOT_CHECKED, not_deleted, not_removed
 
 NOBODY = 65534
 
@@ -112,7 +113,9 @@ def test_last_component_not_checked(zapdir, sandbox, strace, failure):
 
 def test_current_directory_without_search_bit(zapdir, sandbox):
     """A current directory that has lost its search bit (as a chmod -R 644
-    over a tree leaves it) is still known to be the current one: it stays."""
+    over a tree leaves it) stays: its ".." cannot be looked up, so that it
+    cannot be told from the root, and the run fails as for a listing that
+    cannot be read."""
     if os.geteuid() != 0:
         pytest.skip("only root may run the program as another user")
     root = sandbox([], ["P/D"])
@@ -122,7 +125,35 @@ def test_current_directory_without_search_bit(zapdir, sandbox):
     run = subprocess.run(command, cwd=directory, capture_output=True, timeout=60)
     if os.path.isdir(directory):
         os.chmod(directory, 0o755)
-    no_faults(run_faults(run, 2, printed(not_removed(directory)), root, ["P/", "P/D/"]))
+    no_faults(run_faults(run, 4, printed(not_deleted(directory + "/*.*")), root, ["P/", "P/D/"]))
+
+
+# A directory whose ".." cannot be looked up (no search bit: a "chmod -R 644"
+# leaves it so) cannot be told from the root, and neither can one below an
+# ancestor whose ".." cannot: its files stay, and the run fails as for a
+# listing that cannot be read, never with status 2, which says they went.
+# Each row: the directory made unsearchable, its mode, and the current
+# directory, below build.
+UNSEARCHABLE = [
+    ("build/obj without its search bit", "build/obj", 0o644, ""),
+    ("build/obj without any bit", "build/obj", 0o000, ""),
+    ("an ancestor without its search bit", "", 0o600, "build"),
+]
+
+
+@pytest.mark.parametrize("directory, mode, cwd", [
+    pytest.param(*row[1:], id=row[0]) for row in UNSEARCHABLE])
+def test_directory_not_told_from_the_root(zapdir, sandbox, directory, mode, cwd):
+    if cwd and os.geteuid() != 0:
+        pytest.skip("only root may start a run below a directory it cannot search")
+    root = sandbox(["build/obj/a.o", "build/obj/b.o"], ["build/obj"])
+    before = listing(root)
+    path = os.path.relpath("build/obj", cwd) + "/"
+    command = unprivileged([zapdir, path], [root])
+    os.chmod(os.path.join(root, directory), mode)
+    run = subprocess.run(command, cwd=os.path.join(root, cwd), capture_output=True, timeout=60)
+    os.chmod(os.path.join(root, directory), 0o755)
+    no_faults(run_faults(run, 4, printed(not_deleted(path + "*.*")), root, before))
 
 
 def call_number(command, cwd, call, line):
@@ -141,27 +172,30 @@ def call_number(command, cwd, call, line):
     return numbers[0]
 
 
-# A directory that cannot be compared with the root is kept whole, and one that
-# cannot be compared with the current directory is not removed: each of the
-# look-ups fails as on a failing disk. The failing call, as strace shows it,
+# A directory that cannot be compared with the root is kept whole, and the
+# run fails as for a listing that cannot be read; one that cannot be compared
+# with the current directory is not removed: each of the look-ups fails as on
+# a failing disk. The failing call, as strace shows it, the status, the output
 # and what is left of D1, which holds A.TXT.
 STAT_FAILURES = [
-    ("the root's", r'newfstatat\(AT_FDCWD, "/",', ["D1/", "D1/A.TXT"]),
-    ("the directory's '..'", r'newfstatat\(\d+, "\.\.",', ["D1/", "D1/A.TXT"]),
-    ("the directory's own, as it is removed", r'newfstatat\(AT_FDCWD, "D1",', ["D1/"]),
-    ("the current directory's", r'newfstatat\(AT_FDCWD, "",', ["D1/"]),
+    ("the root's", r'newfstatat\(AT_FDCWD, "/",', 4, not_deleted("D1/*.*"), ["D1/", "D1/A.TXT"]),
+    ("the directory's '..'", r'newfstatat\(\d+, "\.\.",', 4, not_deleted("D1/*.*"),
+     ["D1/", "D1/A.TXT"]),
+    ("the directory's own, as it is removed", r'newfstatat\(AT_FDCWD, "D1",', 2,
+     not_removed("D1"), ["D1/"]),
+    ("the current directory's", r'newfstatat\(AT_FDCWD, "",', 2, not_removed("D1"), ["D1/"]),
 ]
 
 
-@pytest.mark.parametrize("call, left", [
+@pytest.mark.parametrize("call, status, output, left", [
     pytest.param(*failure[1:], id="stat failing: " + failure[0]) for failure in STAT_FAILURES])
-def test_stat_failing(zapdir, sandbox, strace, call, left):
+def test_stat_failing(zapdir, sandbox, strace, call, status, output, left):
     root = sandbox(["D1/A.TXT"])
     when = call_number([zapdir, "D1/"], sandbox(["D1/A.TXT"]), "newfstatat", call)
     run = subprocess.run(["strace", "-f", "-o", "/dev/null",
                           "-e", "inject=newfstatat:error=EIO:when=%d" % when, zapdir, "D1/"],
                          cwd=root, capture_output=True, timeout=60)
-    no_faults(run_faults(run, 2, printed(not_removed("D1")), root, left))
+    no_faults(run_faults(run, status, printed(output), root, left))
 
 
 def test_two_runs_at_once(zapdir, sandbox):
@@ -397,3 +431,28 @@ def test_real_root_with_failing_stat(static_zapdir, sandbox, strace):
                          + chroot_command(root, ["/usr/bin/zapdir", "../x"], "/D1"),
                          capture_output=True, timeout=60)
     no_faults(run_faults(run, 2, printed(not_removed("..")), root, before))
+
+
+# A bind mount of the root, as a chroot's root is bound below itself at
+# /srv/r: a directory with a parent, but the device and inode of the root.
+# The arm64 program's emulator answers "/" with its -L prefix, so only the
+# climb of ".." tells this root. Everything stays; the mount point cannot be
+# removed. The mount is made in a mount namespace of the run's own, and the
+# machine's own root is never touched.
+@pytest.mark.chroot
+@pytest.mark.parametrize("install, program", [
+    pytest.param(install, program, id="real root by a bind mount, " + name)
+    for name, install, program in ROOT_PROGRAMS])
+def test_real_root_by_bind_mount(request, sandbox, install, program):
+    unshare = find_tool("unshare")
+    if unshare is None or (os.geteuid() != 0 and not can_unshare()):
+        pytest.skip("a bind mount needs root, or user namespaces for unshare -r")
+    root = merged_root(sandbox)
+    command = install(root, request.getfixturevalue(program))
+    os.makedirs(os.path.join(root, "srv/r"))
+    before = listing(root)
+    chroot = [sys.executable, "-c", CHROOT, root, "/"] + command + ["/srv/r/x"]
+    run = subprocess.run([unshare] + ([] if os.geteuid() == 0 else ["-r"])
+                         + ["-m", "sh", "-c", 'mount --bind "$1" "$1/srv/r" && shift && exec "$@"',
+                            "sh", root] + chroot, capture_output=True, timeout=60)
+    no_faults(run_faults(run, 2, printed(not_removed("/srv/r")), root, before))

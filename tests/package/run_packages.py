@@ -23,8 +23,20 @@
   upper-case names, text in CR LF, no entry with a data descriptor; its
   BIN\\ZAPDIR.EXE and BIN\\TELCWD.EXE run under the DOS emulator from the
   unpacked package, after a known probe, in one session of the runs selected.
-- The Windows zip holds the programs, their manuals and CR LF text, and its zapdir.exe /?
-  prints the usage text under Wine.
+- The Windows zip holds the programs, their manuals and CR LF text; each program is
+  marked terminal-server aware in its PE header, and its zapdir.exe /? prints the usage
+  text under Wine.
+- Every zip, SOURCES.ZIP within ZAPDIR.ZIP too, holds its entries in the order
+  of their names, each dated like the archives and 0755 (folders, programs)
+  or 0644; SOURCES.ZIP holds exactly the files of the commit built, with
+  their modes, and the Debian packages' members carry the archives' date.
+- A build that finds every package written writes none again.
+- A second build, from a git clone of this checkout at another path that
+  holds untracked files of its own, made under umask 077 and another time
+  zone, configured and built once, writes every package byte for byte the
+  same; lintian finds nothing in its Debian packages either.
+- Configured outside a git checkout, the build says that the FreeDOS package
+  has no sources.
 The version and the usage text are what the native build itself prints.
 Each check is a test; the packages are built once, for those selected.
 Usage: pytest run_packages.py [--build=DIR] [--package-version=VERSION]
@@ -35,13 +47,16 @@ the arm64 package is not checked)
 """
 import calendar
 import email.utils
+import hashlib
 import io
 import os
 import re
 import shutil
+import struct
 import subprocess
 import tarfile
 import tempfile
+import time
 import zipfile
 
 import pytest
@@ -53,7 +68,7 @@ from harness import (ROOT, case_faults, case_sandbox, chroot_command, find_tool,
 from telcwd_cases import TELCWD_CASES
 
 PACKAGE = "zapdir-telcwd"
-TOOLS = {"dpkg-deb": "dpkg", "file": "file", "lintian": "lintian",
+TOOLS = {"dpkg-deb": "dpkg", "file": "file", "lintian": "lintian", "git": "git",
          "mandoc": "mandoc", "groff": "groff-base", "readelf": "binutils",
          "dosbox": "dosbox", "wine": "wine", "wineserver": "wine", "timeout": "coreutils",
          "objdump": "binutils"}
@@ -87,6 +102,8 @@ OBJDUMPS = {"amd64": ("objdump", "binutils"),
 ARCHIVE_FILES = {"bin/telcwd": 0o755, "bin/zapdir": 0o755, "LICENSE": 0o644, "README.md": 0o644,
                  "share/man/man1/telcwd.1": 0o644, "share/man/man1/zapdir.1": 0o644}
 GZIP_NAME = 0x08
+# The first moment that a zip entry's date can hold, 1980-01-01.
+ZIP_EPOCH = 315532800
 # The rows of the behaviour tables that the archives' programs run: the
 # version, a directory cleared and removed, a named directory refused and a
 # read-only file kept.
@@ -156,13 +173,116 @@ def packages(tools, build_dir, version, arm64_emulator):
     for path in packages.values():
         if os.path.exists(path):
             os.remove(path)
-    made = run(["cmake", "--build", build_dir, "--target", "packages"])
+    made = run(["cmake", "--build", build_dir, "--target", "zapdir_packages"])
     absent = [os.path.basename(path) for path in packages.values() if not os.path.exists(path)]
     if made.returncode != 0 or absent:
         print(made.stdout[-3000:] + made.stderr[-3000:])
         pytest.fail("the packages were not all built (missing: %s); the configure step names "
                     "the tool each lacks" % (", ".join(absent) or "none"), pytrace=False)
     return packages
+
+
+def test_packages_are_written_only_when_their_inputs_change(packages, build_dir):
+    """A second build of the packages' target finds them all written."""
+    before = {key: os.stat(path).st_mtime_ns for key, path in packages.items()}
+    made = run(["cmake", "--build", build_dir, "--target", "zapdir_packages"])
+    assert made.returncode == 0, made.stdout[-2000:] + made.stderr[-2000:]
+    no_faults(["%s written again" % os.path.basename(path) for key, path in packages.items()
+               if os.stat(path).st_mtime_ns != before[key]])
+
+
+def git(*words, **options):
+    result = run(["git", "-C"] + list(words), **options)
+    assert result.returncode == 0, "git %s: %s" % (" ".join(words[1:3]), result.stderr[-800:])
+    return result.stdout
+
+
+@pytest.fixture(scope="session")
+def built_commit(build_dir):
+    """The commit whose files the first build's FreeDOS package holds."""
+    with open(os.path.join(build_dir, "packaging", "commit")) as commit:
+        built = commit.read().strip()
+    if built == "none":
+        pytest.fail("%s is built from no git commit: the packaging test needs a git checkout "
+                    "(the configure step says why there is none)" % ROOT, pytrace=False)
+    return built
+
+
+# A time zone far from the first build's, which needs no zone files.
+OTHER_TIME_ZONES = ["<+14>-14", "<-12>+12"]
+
+
+@pytest.fixture(scope="session")
+def second_build(packages, build_dir, built_commit, scratch, arm64_emulator):
+    """The folder of the second build's packages; a failed build fails each
+    test that asks for it, and is not tried again for each."""
+    try:
+        folder, failure = build_in_clone(packages, build_dir, built_commit, scratch,
+                                         arm64_emulator), None
+    except AssertionError as error:
+        folder, failure = None, str(error)
+
+    def packages_folder():
+        if failure:
+            pytest.fail(failure, pytrace=False)
+        return folder
+    return packages_folder
+
+
+def build_in_clone(packages, build_dir, built_commit, scratch, arm64_emulator):
+    """The folder of the packages of a second build: a git clone of this
+    checkout at another path, with the first tree's changes to the files git
+    holds, and untracked files of its own that no package may take, made
+    under umask 077 and another time zone, with the first build's date
+    rule, configured and built once for its packages alone."""
+    clone = os.path.join(scratch, "elsewhere", "zapdir-telcwd")
+    umask = ["sh", "-c", 'umask 077 && exec "$@"', "sh"]
+    environment = dict(os.environ, PATH=system_path(), TZ=next(
+        zone for zone in OTHER_TIME_ZONES if zone != os.environ.get("TZ")))
+    with open(os.path.join(build_dir, "packaging", "epoch")) as epoch:
+        first_epoch = int(epoch.read())
+    environment.pop("SOURCE_DATE_EPOCH", None)
+    if first_epoch != release_date_time(build_dir):
+        environment["SOURCE_DATE_EPOCH"] = str(first_epoch)
+    steps = [umask + ["git", "clone", "--quiet", "--no-checkout", ROOT, clone],
+             umask + ["git", "-C", clone, "checkout", "--quiet", "--detach", built_commit]]
+    for command in steps:
+        result = run(command, env=environment)
+        assert result.returncode == 0, "%s: %s" % (" ".join(command[4:7]), result.stderr[-800:])
+    changes = git(ROOT, "diff", "--binary", "HEAD")
+    if changes:
+        result = run(umask + ["git", "-C", clone, "apply", "--whitespace=nowarn"],
+                     input=changes, env=environment)
+        assert result.returncode == 0, "the first tree's changes do not apply: " + result.stderr
+    os.makedirs(os.path.join(clone, ".venv"))
+    for name in ("my-notes.txt", ".venv/pyvenv.cfg"):
+        with open(os.path.join(clone, name), "w") as untracked:
+            untracked.write("not in any commit\n")
+    build = os.path.join(clone, "build")
+    arm64 = "ON" if arm64_emulator else "OFF"
+    for command in (["cmake", "-S", clone, "-B", build, "-DZAPDIR_TESTS=OFF",
+                     "-DZAPDIR_ARM64=" + arm64],
+                    ["cmake", "--build", build, "--target", "zapdir_packages",
+                     "--parallel", str(min(4, os.cpu_count() or 1))]):
+        result = run(umask + command, env=environment)
+        assert result.returncode == 0, ("%s failed in the clone:\n%s" % (
+            " ".join(command[:2]), result.stdout[-3000:] + result.stderr[-3000:]))
+    return build
+
+
+def sha256(path):
+    with open(path, "rb") as package:
+        return hashlib.sha256(package.read()).hexdigest()
+
+
+@pytest.mark.parametrize("key", ["deb", "arm64", "dos", "windows", "linux-amd64", "linux-arm64"])
+def test_package_is_the_same_from_a_clone_elsewhere(packages, second_build, key):
+    if key not in packages:
+        pytest.skip("no --emulator: the arm64 packages are checked only where their "
+                    "programs can run")
+    name = os.path.basename(packages[key])
+    first, second = sha256(packages[key]), sha256(os.path.join(second_build(), name))
+    assert first == second, "%s: sha256 %s here, %s from the clone" % (name, first, second)
 
 
 @pytest.fixture(scope="session")
@@ -192,8 +312,8 @@ def debs(packages):
 
 
 @pytest.mark.parametrize("architecture", ARCHITECTURES)
-def test_debian_contents(debs, version, architecture):
-    """The files, modes, owners and fields of a Debian package."""
+def test_debian_contents(debs, version, release_time, architecture):
+    """The files, modes, owners, dates and fields of a Debian package."""
     deb = debs(architecture)
     members = {}
     tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True, check=True)
@@ -208,6 +328,8 @@ def test_debian_contents(debs, version, architecture):
                if m.isdir() and m.mode != 0o755]
     faults += ["%s owned by %s:%s" % (name, m.uname, m.gname) for name, m in members.items()
                if (m.uid, m.gid, m.uname, m.gname) != (0, 0, "root", "root")]
+    faults += ["%s dated %d, expected %d" % (name, m.mtime, release_time)
+               for name, m in members.items() if m.mtime != release_time]
     fields = run(["dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"]).stdout
     expected = ("Package: %s\nVersion: %s\nArchitecture: %s\nDepends: libc6 (>= %s)\n"
                 % (PACKAGE, version, architecture, glibc_needed(contents_programs(tar.stdout),
@@ -244,8 +366,12 @@ def glibc_needed(programs, architecture):
 
 
 @pytest.mark.parametrize("architecture", ARCHITECTURES)
-def test_lintian(debs, architecture):
-    lint = run(LINTIAN + [debs(architecture)])
+@pytest.mark.parametrize("build", ["first build", "umask 077 clone"])
+def test_lintian(request, debs, architecture, build):
+    deb = debs(architecture)
+    if build != "first build":
+        deb = os.path.join(request.getfixturevalue("second_build")(), os.path.basename(deb))
+    lint = run(LINTIAN + [deb])
     lint.stderr = "\n".join(line for line in lint.stderr.splitlines() if line != LINTIAN_AS_ROOT)
     no_faults(silent(lint))
 
@@ -367,15 +493,20 @@ def archives(packages):
     return archive
 
 
-@pytest.fixture(scope="session")
-def release_time(build_dir):
-    """The time every archive entry carries: SOURCE_DATE_EPOCH, or else the
-    release date, at midnight UTC, which the Debian changelog carries too."""
-    if os.environ.get("SOURCE_DATE_EPOCH"):
-        return int(os.environ["SOURCE_DATE_EPOCH"])
+def release_date_time(build_dir):
+    """The release date at midnight UTC, which the Debian changelog carries."""
     with open(os.path.join(build_dir, "packaging", "changelog")) as changelog:
         date = re.search(r"^ -- .*>  (.*)$", changelog.read(), re.M).group(1)
     return calendar.timegm(email.utils.parsedate_to_datetime(date).utctimetuple())
+
+
+@pytest.fixture(scope="session")
+def release_time(build_dir):
+    """The time every package's entries carry: SOURCE_DATE_EPOCH, or else the
+    release date."""
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return int(os.environ["SOURCE_DATE_EPOCH"])
+    return release_date_time(build_dir)
 
 
 @pytest.mark.parametrize("architecture", ARCHITECTURES)
@@ -438,7 +569,7 @@ def test_linux_archive_is_written_again_byte_for_byte(archives, build_dir, archi
     for program in ("zapdir", "telcwd"):
         os.remove(os.path.join(build, "static", program))
     os.remove(archive)
-    made = run(["cmake", "--build", build, "--target", "linux_archive"])
+    made = run(["cmake", "--build", build, "--target", "zapdir_packages"])
     assert made.returncode == 0, made.stdout[-2000:] + made.stderr[-2000:]
     with open(archive, "rb") as f:
         assert f.read() == first, "%s differs when written again" % os.path.basename(archive)
@@ -578,13 +709,82 @@ def test_zapdir_lsm_fields(freedos, version):
     no_faults(faults)
 
 
-def test_sources_zip_holds_the_sources_under_their_own_names(freedos):
+def zip_form_faults(data, name, epoch):
+    """The faults of a zip's entries: their order, their dates (a zip holds
+    even seconds, from 1980 on) and their modes: 0755 for folders and
+    programs, 0644 for the rest, and either for the files of SOURCES.ZIP,
+    which git's modes decide."""
+    moment = time.gmtime(max(epoch, ZIP_EPOCH))
+    date = tuple(moment[:5]) + (moment.tm_sec // 2 * 2,)
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        entries = archive.infolist()
+    names = [e.filename for e in entries]
+    faults = ["%s: entries out of order: %r" % (name, names)] if names != sorted(names) else []
+    faults += ["%s: %s dated %r, expected %r" % (name, e.filename, e.date_time, date)
+               for e in entries if e.date_time != date]
+    for e in entries:
+        mode = e.external_attr >> 16
+        if e.is_dir():
+            allowed = {0o40755}
+        elif name == "SOURCES.ZIP":
+            allowed = {0o100755, 0o100644}
+        else:
+            allowed = {0o100755 if e.filename.lower().endswith(".exe") else 0o100644}
+        if mode not in allowed:
+            faults.append("%s: %s is %o" % (name, e.filename, mode))
+    return faults
+
+
+@pytest.mark.parametrize("key, inner", [("dos", None), ("dos", "SOURCE/ZAPDIR/SOURCES.ZIP"),
+                                        ("windows", None)],
+                         ids=["ZAPDIR.ZIP", "SOURCES.ZIP", "Windows zip"])
+def test_zip_entries_in_name_order_dated_and_moded(packages, release_time, key, inner):
+    with open(packages[key], "rb") as package:
+        data = package.read()
+    if inner:
+        with zipfile.ZipFile(io.BytesIO(data)) as archive:
+            data = archive.read(inner)
+    no_faults(zip_form_faults(data, os.path.basename(inner or packages[key]), release_time))
+
+
+def test_sources_zip_holds_the_files_of_the_commit_built(freedos, built_commit):
+    """Exactly the commit's files, executables 0755, the rest 0644, as git has them."""
+    expected = {}
+    for line in git(ROOT, "ls-tree", "-r", built_commit).splitlines():
+        mode, _, rest = line.partition(" ")
+        expected[rest.partition("\t")[2]] = 0o100755 if mode == "100755" else 0o100644
     with zipfile.ZipFile(os.path.join(freedos[0], "SOURCE", "ZAPDIR", "SOURCES.ZIP")) as sources:
-        inside = set(sources.namelist())
-    wanted = {"LICENSE", "CMakeLists.txt", "zapdir/zapdir.cpp", "dosrt/dos.ld"}
-    no_faults(["lacks %s" % name for name in sorted(wanted - inside)] +
-              ["holds %s" % name for name in sorted(inside)
-               if name.split("/")[0] == ".git" or name.startswith("build/")])
+        held = {e.filename: e.external_attr >> 16 for e in sources.infolist() if not e.is_dir()}
+        licence = sources.read("LICENSE")
+    faults = ["lacks %s" % name for name in sorted(set(expected) - set(held))]
+    faults += ["holds %s, which commit %s lacks" % (name, built_commit[:12])
+               for name in sorted(set(held) - set(expected))]
+    faults += ["%s is %o, git has %o" % (name, held[name], expected[name])
+               for name in sorted(set(held) & set(expected)) if held[name] != expected[name]]
+    if licence != git(ROOT, "show", built_commit + ":LICENSE").encode():
+        faults.append("LICENSE differs from the commit's")
+    no_faults(faults)
+
+
+def test_freedos_package_outside_a_checkout_has_no_sources(tools, scratch):
+    """The files that git holds, as this tree has them, with no git checkout
+    around them: the configure step says that the FreeDOS package has no
+    sources, and never packs the folder instead."""
+    tree = os.path.join(scratch, "exported")
+    for name in git(ROOT, "ls-files", "-z").split("\0"):
+        if name and os.path.isfile(os.path.join(ROOT, name)):
+            os.makedirs(os.path.dirname(os.path.join(tree, name)), exist_ok=True)
+            shutil.copy2(os.path.join(ROOT, name), os.path.join(tree, name))
+    build = os.path.join(tree, "build")
+    configured = run(["cmake", "-S", tree, "-B", build, "-DZAPDIR_TESTS=OFF",
+                      "-DZAPDIR_WINDOWS=OFF", "-DZAPDIR_ARM64=OFF"])
+    assert configured.returncode == 0, configured.stdout[-2000:] + configured.stderr[-2000:]
+    said = re.findall(r"^-- FreeDOS package .*$", configured.stdout, re.M)
+    with open(os.path.join(build, "packaging", "commit")) as commit:
+        recorded = commit.read()
+    no_faults((["configure said %r" % said] if len(said) != 1 or
+               not said[0].startswith("-- FreeDOS package without sources: ") else []) +
+              (["the commit recorded is %r" % recorded] if recorded != "none\n" else []))
 
 
 # The runs of BIN\ZAPDIR.EXE and BIN\TELCWD.EXE, with the unpacked package
@@ -658,6 +858,27 @@ def test_windows_zip_contents(windows):
         if name.endswith(".txt"):
             faults += crlf_faults(name, open(os.path.join(folder, name), "rb").read())
     no_faults(faults)
+
+
+# A program not marked terminal-server aware gets a private per-user Windows
+# folder from the system on a Remote Desktop session host.
+TERMINAL_SERVER_AWARE = 0x8000
+
+
+def dll_characteristics(path):
+    """The DllCharacteristics of a PE file's optional header."""
+    with open(path, "rb") as program:
+        image = program.read()
+    header = struct.unpack_from("<I", image, 0x3c)[0]
+    assert image[header:header + 4] == b"PE\0\0", "%s is no PE file" % path
+    # The optional header follows the 4-byte signature and the 20-byte file header.
+    return struct.unpack_from("<H", image, header + 24 + 70)[0]
+
+
+@pytest.mark.parametrize("name", ["zapdir.exe", "telcwd.exe"])
+def test_windows_program_is_terminal_server_aware(windows, name):
+    flags = dll_characteristics(os.path.join(windows[0], windows[1], name))
+    assert flags & TERMINAL_SERVER_AWARE, "DllCharacteristics 0x%04x" % flags
 
 
 @pytest.mark.parametrize("tail", [pytest.param("/?", id="zapdir.exe /? under Wine"),

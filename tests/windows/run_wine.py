@@ -1,16 +1,18 @@
 """Runs the shared behaviour tables against zapdir.exe and telcwd.exe under
-Wine, in real host directories that Wine's drive Z: reaches, then Zapdir on a
-read-only mount (as root), then Zapdir on drives of their own (DRIVE_CASES:
-the system's drive C: and a drive Y: of the runner's), then Telcwd's
-Windows-only cases: the root, a drive letter of Wine's own, a UNC current
-directory, a full standard output and a removed current directory.
+Wine, in real host directories that Wine's drive Z: reaches, with Zapdir's
+Windows-only rows beside them (COLON_CASES), then Zapdir on a read-only mount
+(as root), then Zapdir on drives of their own (DRIVE_CASES: the system's
+drive C: and a drive Y: of the runner's), then Telcwd's Windows-only cases:
+the root, a drive letter of Wine's own, a UNC current directory, a full
+standard output and a removed current directory; last, both programs at a
+console, whose code page they must leave alone.
 
 Wine runs in a throw-away prefix made once per run. A Zapdir case whose table
 row has a tail is started by launch.exe with that raw command-line tail, so
 that the C runtime's own splitting is what is tested.
 Each case is a test of its own; the prefix is made once for those selected.
 Usage: pytest run_wine.py [--windows-build=DIR] [-k NAME]
-(DIR holds zapdir.exe, telcwd.exe and launch.exe)
+(DIR holds zapdir.exe, telcwd.exe and the helpers launch.exe and codepage.exe)
 """
 import dataclasses
 import fcntl
@@ -19,8 +21,10 @@ import pty
 import re
 import select
 import shutil
+import signal
 import struct
 import subprocess
+import tempfile
 import termios
 import time
 import tty
@@ -29,8 +33,8 @@ import pytest
 
 from cases import CASES, Case, FaultAsKnown, case_params
 from harness import (KEEP, case_faults, case_sandbox, file_size_limit, host_fill, listing,
-                     make_tree, left_faults, no_faults, run_faults, split_entry)
-from messages import DIRECTORY_UNKNOWN, not_deleted, not_removed, not_valid
+                     make_tree, left_faults, many_files, no_faults, run_faults, split_entry)
+from messages import USAGE, DIRECTORY_UNKNOWN, not_deleted, not_removed, not_valid
 from telcwd_cases import CUT_LINE, TELCWD_CASES
 from wine import RUN_TIMEOUT, crlf, missing, windows_path
 
@@ -139,6 +143,25 @@ DRIVE_CASES += [
     DriveCase("a folder in the Windows directory is cleared",
               WINDOWS + ["C:/windows/ZAPSUB/", "C:/windows/ZAPSUB/F.TXT"],
               "C:\\windows\\ZAPSUB\\", 3, [], WINDOWS),
+]
+
+# SysWOW64 holds the 32-bit system's DLLs, and keeps them as the system
+# directory does: by identity, however the path reaches it.
+WOW64 = ["C:/windows/syswow64/ZAP.TMP"]
+DRIVE_CASES += [
+    DriveCase("SysWOW64 by its path", WOW64, "C:\\windows\\SysWOW64\\X", 2,
+              not_removed("C:\\windows\\SysWOW64")),
+    DriveCase("SysWOW64 by a bare name", WOW64, "*.tmp", 1, [], cwd="C:\\windows\\SysWOW64"),
+    DriveCase("SysWOW64 spelt otherwise", WOW64, "c:\\WINDOWS\\system32\\..\\syswow64\\X", 2,
+              not_removed("c:\\WINDOWS\\system32\\..\\syswow64")),
+    DriveCase("SysWOW64 by its host folder on Z:", WOW64, "{drive_c}\\windows\\syswow64\\X", 2,
+              not_removed("{drive_c}\\windows\\syswow64")),
+    DriveCase("SysWOW64 through a link on another drive",
+              WOW64 + ["Y:/LINK:l={drive_c}/windows/syswow64"], "Y:\\LINK\\X", 2,
+              not_removed("Y:\\LINK")),
+    DriveCase("a folder in SysWOW64 is cleared",
+              WOW64 + ["C:/windows/syswow64/ZAPSUB/", "C:/windows/syswow64/ZAPSUB/F.TXT"],
+              "C:\\windows\\syswow64\\ZAPSUB\\", 3, [], WOW64),
 ]
 
 
@@ -251,7 +274,7 @@ def read_only_mount(wine, programs, scratch):
 @pytest.fixture(scope="session")
 def programs(windows_build):
     found = {name: os.path.join(windows_build, name + ".exe")
-             for name in ("zapdir", "telcwd", "launch")}
+             for name in ("zapdir", "telcwd", "launch", "codepage", "zapdir_scratch_root")}
     reason = missing()
     absent = [path for path in found.values() if not os.path.exists(path)]
     if reason is None and absent:
@@ -321,6 +344,78 @@ def drives(wine, scratch):
 @pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in DRIVE_CASES])
 def test_drive_case(wine, programs, drives, case):
     no_faults(drives.run(wine, programs, case))
+
+
+# Under Wine the host's root is the system's own, known by identity like the
+# system's folders: its entries are kept whichever drive, link or
+# "\\?\unix\" path reaches it, and the walk goes on as usual. The test build
+# zapdir_scratch_root.exe takes its build folder's scratch_root for the
+# host's root (never the machine's own "/"), which the runner reaches as its
+# host path after "\\?\unix" or Z:, through drive R: and through a link; the
+# shipped zapdir.exe clears it like any folder. "{scratch}" in path and output
+# stands for its host path in Windows form, "{link}" for the link's.
+@dataclasses.dataclass
+class RootCase:
+    name: str
+    path: str
+    status: int
+    output: list
+    left: list = None
+    cwd: str = ""
+    program: str = "zapdir_scratch_root"
+
+
+ROOT_TREE = ["VMLINUZ", "ETC/", "ETC/PASSWD", "SUB/", "SUB/F.TXT"]
+ROOT_CASES = [
+    RootCase("the host's root by \\\\?\\unix", "\\\\?\\unix{scratch}\\X", 2,
+             not_removed("\\\\?\\unix{scratch}")),
+    RootCase("the host's root on Z:", "Z:{scratch}\\X", 2, not_removed("Z:{scratch}")),
+    RootCase("the host's root as a drive of its own", "R:\\X", 2, not_removed("R:")),
+    RootCase("the host's root through a link", "Z:{link}\\X", 2, not_removed("Z:{link}")),
+    RootCase("the host's root spelt otherwise", "\\\\?\\unix{scratch}\\ETC\\..\\X", 2,
+             not_removed("\\\\?\\unix{scratch}\\ETC\\..")),
+    RootCase("the host's root by a bare name", "X", 1, [], cwd="."),
+    RootCase("a folder of the host's root by \\\\?\\unix is cleared",
+             "\\\\?\\unix{scratch}\\SUB\\X", 3, [], ["ETC/", "ETC/PASSWD", "VMLINUZ"]),
+    RootCase("a folder of the host's root on its own drive is cleared", "R:\\SUB\\X", 3, [],
+             ["ETC/", "ETC/PASSWD", "VMLINUZ"]),
+    RootCase("the shipped program clears the folder that stands for it", "Z:{scratch}\\X", 2,
+             not_removed("Z:{scratch}"), ["ETC/", "ETC/PASSWD", "SUB/", "SUB/F.TXT"],
+             program="zapdir"),
+]
+
+
+@pytest.fixture(scope="session")
+def scratch_root(wine, programs, scratch):
+    """The folder that the test build takes for the host's root, its drive
+    R: and a link to it, in a folder of their own."""
+    root = os.path.join(os.path.dirname(programs["zapdir_scratch_root"]), "scratch_root")
+    links = os.path.join(scratch, "links")
+    os.makedirs(links)
+    os.symlink(root, os.path.join(links, "TO_ROOT"))
+    os.symlink(root, os.path.join(wine.env["WINEPREFIX"], "dosdevices", "r:"))
+    yield root, os.path.join(links, "TO_ROOT")
+    shutil.rmtree(root, ignore_errors=True)
+
+
+@pytest.mark.parametrize("case", [pytest.param(case, id=case.name) for case in ROOT_CASES])
+def test_host_root_case(wine, programs, scratch_root, case):
+    root, link = scratch_root
+    shutil.rmtree(root, ignore_errors=True)
+    make_tree(root, ROOT_TREE)
+    before = listing(root)
+    links = listing(os.path.dirname(link))
+
+    def fill(text):
+        return text.replace("{scratch}", root.replace("/", "\\")).replace(
+            "{link}", link.replace("/", "\\"))
+
+    run = wine.run(programs[case.program], [fill(case.path)], os.path.join(root, case.cwd)
+                   if case.cwd else os.path.dirname(link))
+    faults = run_faults(run, case.status, crlf(fill(line) for line in case.output), root,
+                        before if case.left is None else case.left)
+    faults += left_faults(listing(os.path.dirname(link)), links)
+    no_faults(faults)
 
 
 # What Wine says when it starts a program in the Windows directory instead
@@ -428,70 +523,208 @@ def test_telcwd_removed_current_directory(wine, programs, telcwd_root):
 
 
 # A real console: Wine's cmd on a pseudo-terminal, whose screen is read back.
-# Its prompt is one that the test waits for before it types each command.
+# Its prompt is one that the test waits for before it types each command. The
+# console moves the cursor over blank cells rather than write them ("\x1b[1C").
 PROMPT = "READY>"
+CURSOR_FORWARD = re.compile(r"\x1b\[([0-9]*)C")
 ESCAPES = re.compile(r"\x1b\[[0-9;?]*[A-Za-z]|\x1b\][^\x07]*\x07")
 
 
-def console_lines(wine, cwd, commands):
-    """The lines that Wine's console shows while commands are typed at its
-    cmd, each once the prompt asks for it; the prompts' lines, the banner and
-    empty lines left out."""
-    master, slave = pty.openpty()
-    # Raw from the start: a carriage return typed before the console has set
-    # the terminal up would reach it as a line feed.
-    tty.setraw(slave)
-    fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
-    try:
-        process = subprocess.Popen(["wine", "cmd", "/k", "prompt", "READY$G"], stdin=slave,
-                                   stdout=slave, stderr=slave, cwd=cwd, env=wine.env,
-                                   start_new_session=True)
-    finally:
-        os.close(slave)
-    shown = b""
-    deadline = time.monotonic() + RUN_TIMEOUT
+class Console:
+    """Wine's cmd at a console of its own on a pseudo-terminal, in cwd."""
 
-    def read_until(prompts):
-        nonlocal shown
-        while shown.decode("utf-8", "replace").count(PROMPT) < prompts:
-            left = deadline - time.monotonic()
-            if left <= 0 or not select.select([master], [], [], left)[0]:
-                raise AssertionError("the console showed no prompt: %r" % shown[-400:])
+    def __init__(self, wine, cwd):
+        self.wine = wine
+        master, slave = pty.openpty()
+        # Raw from the start: a carriage return typed before the console has
+        # set the terminal up would reach it as a line feed.
+        tty.setraw(slave)
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", 50, 250, 0, 0))
+        try:
+            self.process = subprocess.Popen(["wine", "cmd", "/k", "prompt", "READY$G"],
+                                            stdin=slave, stdout=slave, stderr=slave, cwd=cwd,
+                                            env=wine.env, start_new_session=True)
+        finally:
+            os.close(slave)
+        self.master = master
+        self.shown = b""
+        self.prompts = 0
+        self.deadline = time.monotonic() + RUN_TIMEOUT
+
+    def read_until_prompt(self):
+        """Reads what the console shows until its next prompt."""
+        self.prompts += 1
+        while self.shown.decode("utf-8", "replace").count(PROMPT) < self.prompts:
+            left = self.deadline - time.monotonic()
+            if left <= 0 or not select.select([self.master], [], [], left)[0]:
+                raise AssertionError("the console showed no prompt: %r" % self.shown[-400:])
             try:
-                data = os.read(master, 65536)
+                data = os.read(self.master, 65536)
             except OSError:  # the terminal is gone with the last program on it
                 data = b""
             if not data:
                 return
-            shown += data
+            self.shown += data
 
-    try:
-        for count, command in enumerate(commands + ["exit"], 1):
-            read_until(count)
-            os.write(master, command.encode() + b"\r")
-        read_until(len(commands) + 2)
-        process.wait(timeout=RUN_TIMEOUT)
-    finally:
-        if process.poll() is None:
-            process.kill()
-            process.wait()
-        os.close(master)
-    text = ESCAPES.sub("", shown.decode("utf-8", "replace"))
-    lines = [line.strip("\r") for line in text.split("\n")]
-    first = next(i for i, line in enumerate(lines) if line.startswith(PROMPT))
-    return [line for line in lines[first:] if line and not line.startswith(PROMPT)]
+    def type(self, command):
+        """Types command once the console asks for one; returns at once."""
+        self.read_until_prompt()
+        os.write(self.master, command.encode() + b"\r")
+
+    def programs(self, name):
+        """The host process ids of the Windows program name running in this
+        console's prefix: only this runner's own."""
+        own = ("WINEPREFIX=" + self.wine.env["WINEPREFIX"]).encode() + b"\0"
+        found = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    command = f.read().split(b"\0")[0]
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    environment = f.read()
+            except OSError:
+                continue
+            if command.lower().endswith(b"\\" + name.encode()) and own in environment:
+                found.append(int(pid))
+        return found
+
+    def close(self):
+        """Ends cmd and returns the lines that the console showed after the
+        first prompt, the prompts' lines and empty lines left out."""
+        try:
+            self.type("exit")
+            self.read_until_prompt()
+            self.process.wait(timeout=RUN_TIMEOUT)
+        finally:
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            os.close(self.master)
+        text = self.shown.decode("utf-8", "replace")
+        text = CURSOR_FORWARD.sub(lambda m: " " * int(m.group(1) or 1), text)
+        lines = [line.strip("\r") for line in ESCAPES.sub("", text).split("\n")]
+        first = next(i for i, line in enumerate(lines) if line.startswith(PROMPT))
+        return [line for line in lines[first:] if line and not line.startswith(PROMPT)]
+
+
+def console_lines(wine, cwd, commands):
+    """The lines that Wine's console shows while commands are typed at its
+    cmd, each once the prompt asks for it."""
+    console = Console(wine, cwd)
+    for command in commands:
+        console.type(command)
+    return console.close()
+
+
+def wait_for(condition, what):
+    """Polls condition until it holds; fails, naming what, after RUN_TIMEOUT."""
+    deadline = time.monotonic() + RUN_TIMEOUT
+    while not condition():
+        if time.monotonic() > deadline:
+            raise AssertionError("waited in vain for %s" % what)
+        time.sleep(0.01)
+
+
+def files_in(directory):
+    return len(os.listdir(directory)) if os.path.isdir(directory) else 0
+
+
+@pytest.fixture
+def console_tree(scratch):
+    """A folder of its own for a console test."""
+    return tempfile.mkdtemp(prefix="console-", dir=scratch)
 
 
 def test_console_shows_utf8(wine, programs, scratch):
-    """A Zapdir message in the console's own code page, and Telcwd's line
-    after chcp 65001, show Greek and CJK names as they are."""
+    """A Zapdir message and Telcwd's line show Greek and CJK names as they
+    are at a console left in its own code page."""
     directory = os.path.join(scratch, "\u03a9\u03bc\u03ad\u03b3\u03b1\u540d\u524d")
     os.makedirs(directory)
     lines = console_lines(wine, directory, [
         "%s \u03a9\u03bc\u03ad\u03b3\u03b1\\\u540d\u524d\\X" % windows_path(programs["zapdir"]),
-        "echo status=%errorlevel%", "chcp 65001", windows_path(programs["telcwd"]),
-        "echo status=%errorlevel%"])
+        "echo status=%errorlevel%", windows_path(programs["telcwd"]), "echo status=%errorlevel%",
+        windows_path(programs["codepage"])])
     assert lines == ["Failed to remove directory '\u03a9\u03bc\u03ad\u03b3\u03b1\\\u540d\u524d'",
-                     "status=2", "Active code page: 65001", "Telcwd: " + windows_path(directory),
-                     "status=0"]
+                     "status=2", "Telcwd: " + windows_path(directory), "status=0",
+                     "code page 437"]
     assert os.listdir(directory) == []
+
+
+# Zapdir at a console, one run for each status, each followed by its status
+# and the console's output code page, which stays the console's own.
+CONSOLE_RUNS = [
+    ("", "", 0, USAGE),
+    ("ONE", "X", 1, []),
+    ("", "TWO\\X", 2, not_removed("TWO")),
+    ("", "THREE\\", 3, []),
+    ("", "FOUR\\", 4, not_deleted("FOUR\\RO.TXT")),
+    ("", "FIVE\\a.txt:s", 6, not_valid("FIVE\\a.txt:s")),
+]
+CONSOLE_TREE = [KEEP, "ONE/", "ONE/A.TXT", "TWO/", "TWO/SUB/", "TWO/A.TXT", "THREE/",
+                "THREE/A.TXT", "FOUR/", "FOUR/RO.TXT:r", "FIVE/", "FIVE/a.txt"]
+CONSOLE_LEFT = ["FIVE/", "FIVE/a.txt", "FOUR/", "FOUR/RO.TXT", "ONE/", "TWO/", "TWO/SUB/"]
+
+
+def test_console_code_page_after_each_status(wine, programs, console_tree):
+    make_tree(console_tree, CONSOLE_TREE)
+    codepage = windows_path(programs["codepage"])
+    console = Console(wine, console_tree)
+    console.type(codepage)
+    expected = [None]
+    for cwd, path, status, output in CONSOLE_RUNS:
+        if cwd:
+            console.type("cd " + cwd)
+        console.type(" ".join(filter(None, [windows_path(programs["zapdir"]), path])))
+        console.type("echo status=%errorlevel%")
+        console.type(codepage)
+        if cwd:
+            console.type("cd ..")
+        expected += [line for line in output if line] + ["status=%d" % status, None]
+    lines = console.close()
+    assert lines[0] != "code page 65001", "the console's own code page is UTF-8: nothing to see"
+    assert lines == [lines[0] if line is None else line for line in expected]
+    no_faults(left_faults(listing(console_tree), CONSOLE_LEFT))
+
+
+def test_console_code_page_after_ctrl_c(wine, programs, console_tree):
+    """Ctrl+C in the middle of a long run ends Zapdir through ExitProcess, and
+    the console keeps its code page. Wine's console takes a Ctrl+C typed on
+    its terminal without passing it on; a terminal's interrupt reaches a
+    program under Wine as SIGINT, which is what is sent here."""
+    big = os.path.join(console_tree, "BIG")
+    make_tree(console_tree, ["BIG/"])
+    many_files(console_tree, "BIG", 40000)
+    codepage = windows_path(programs["codepage"])
+    console = Console(wine, console_tree)
+    console.type(codepage)
+    console.type(windows_path(programs["zapdir"]) + " BIG\\")
+    wait_for(lambda: files_in(big) < 40000, "Zapdir to begin")
+    for pid in console.programs("zapdir.exe"):
+        os.kill(pid, signal.SIGINT)
+    console.type(codepage)
+    lines = console.close()
+    assert files_in(big) > 0, "Zapdir ended before Ctrl+C reached it"
+    assert len(lines) == 2 and lines[0] == lines[1] != "code page 65001", lines
+
+
+def test_console_code_page_after_overlapping_runs(wine, programs, console_tree):
+    """Two runs at one console, the second begun while the first goes on and
+    ending after it: neither changes the console's code page, so neither can
+    leave the other's behind."""
+    make_tree(console_tree, ["A/", "B/"])
+    many_files(console_tree, "A", 10000)
+    many_files(console_tree, "B", 40000)
+    zapdir = windows_path(programs["zapdir"])
+    codepage = windows_path(programs["codepage"])
+    console = Console(wine, console_tree)
+    console.type(codepage)
+    console.type("start /b %s A\\ > NUL" % zapdir)
+    wait_for(lambda: files_in(os.path.join(console_tree, "A")) < 10000, "the first run to begin")
+    console.type("%s B\\ > NUL" % zapdir)
+    console.type("echo status=%errorlevel%")
+    wait_for(lambda: not os.path.exists(os.path.join(console_tree, "A")), "the first run's end")
+    console.type(codepage)
+    lines = console.close()
+    assert lines[0] != "code page 65001", "the console's own code page is UTF-8: nothing to see"
+    assert lines == [lines[0], "status=3", lines[0]]
+    no_faults(left_faults(listing(console_tree), []))

@@ -11,6 +11,13 @@ inline constexpr int directory_answer_size = 64;
 inline constexpr int bytes_per_unit = 1;
 inline constexpr bool names_hold_blanks = true;
 
+// The character of a path after the one at c: UTF-8 never holds a
+// separator's code inside a character, so each byte is read as one.
+constexpr const char* after_character(const char* c)
+{
+    return c + 1;
+}
+
 enum class Entry : signed char;
 
 // A path and what entry_kind answers for it.
@@ -30,6 +37,15 @@ using TransferArea = SearchRecord*;
 struct Script {
     const char* const* names; // found names of at most name_max, ending with nullptr
     bool unreadable;          // the listing breaks off after the names instead of ending
+    bool deletions_stay;      // a deletion succeeds but leaves its name to be found again
+    int made_names;           // instead of names: each of the first searches finds names
+                              // that no search found before, one or two by turns
+    int aliases;              // where names is nullptr: that many files, listed by alias as
+                              // the emulator's host folders list long names ("LONG~1"...),
+                              // the next file taking a deleted file's alias
+    bool gone[8];             // the names deleted, which no later search finds
+    int searches;             // find_first calls
+    int deletions;            // delete_file calls
     const KindAnswer* kinds;  // ending with a nullptr path; any other path is no entry
     int lookups;              // entry_kind calls
     bool line_cut;            // what command_line_cut answers

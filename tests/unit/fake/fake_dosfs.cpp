@@ -1,5 +1,6 @@
 #include "dosfs.h"
 
+#include <stdio.h>
 #include <string.h>
 
 namespace dosfs {
@@ -12,6 +13,23 @@ Search take_name()
 {
     SearchRecord& record = *transfer_area();
     script.area_during_find = transfer_area();
+    if (script.made_names > 0) {
+        int made = script.searches > script.made_names ? 0 : 1 + script.searches % 2;
+        if (record.position >= made)
+            return Search::none;
+        snprintf(record.name, sizeof record.name, "F%d%c.TXT", script.searches % 100,
+                 'A' + record.position++);
+        return Search::found;
+    }
+    if (script.names == nullptr) {
+        if (record.position >= script.aliases)
+            return Search::none;
+        snprintf(record.name, sizeof record.name, "LONG~%d", ++record.position % 1000);
+        return Search::found;
+    }
+    while (script.names[record.position] != nullptr && record.position < 8 &&
+           script.gone[record.position])
+        ++record.position;
     const char* name = script.names[record.position];
     if (name == nullptr)
         return script.unreadable ? Search::unreadable : Search::none;
@@ -25,6 +43,7 @@ Search take_name()
 
 Search find_first(const char*, unsigned char)
 {
+    ++script.searches;
     transfer_area()->position = 0;
     return take_name();
 }
@@ -63,6 +82,17 @@ bool valid_path(const char* path)
 bool command_line_cut()
 {
     return script.line_cut;
+}
+
+// The entry the record found last goes, unless deletions stay.
+bool delete_file(const char*, SearchRecord& found)
+{
+    ++script.deletions;
+    if (script.names == nullptr)
+        --script.aliases;
+    else if (!script.deletions_stay && script.made_names == 0 && found.position <= 8)
+        script.gone[found.position - 1] = true;
+    return true;
 }
 
 bool remove_directory(const char* path)

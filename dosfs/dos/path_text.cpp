@@ -1,0 +1,79 @@
+#include "path_text.h"
+
+#include "dosfs.h"
+#include "path.h"
+
+bool lead_bytes[256];
+
+namespace dosfs {
+
+bool is_lead_byte(char c)
+{
+    return lead_bytes[static_cast<unsigned char>(c)];
+}
+
+// Every scan of a path takes its steps here, so that the rule is one call;
+// a lead byte before the NUL is a character of its own, as DOS drops it.
+[[gnu::noinline]] const char* after_character(const char* c)
+{
+    if (is_lead_byte(*c) && c[1] != '\0')
+        ++c;
+    return c + 1;
+}
+
+// Read a byte at a time from after the drive, as a dot or a separator is
+// never a byte of a double-byte character: the part names the root when the
+// first other byte lies past it.
+bool names_root(const char* path, int16_t p)
+{
+    const char* c = path;
+    if (c[1] == ':')
+        c += 2;
+    if (!is_separator(*c))
+        return false;
+    while (*c == '.' || is_separator(*c))
+        ++c;
+    return c - path >= p;
+}
+
+// DOS 2.0 fails every call on a path with a doubled separator, and FreeDOS
+// the removal of a directory named with a trailing one: each run becomes its
+// first separator, so that the pattern, the names deleted and the directories
+// the walk removes are the same on every DOS. A run that begins the path
+// stays as typed, as DOS 3.1 and later hand "\\SERVER\SHARE" paths to a
+// network redirector. The byte after a lead byte is never a separator, so the
+// run is told from the characters read, not from the bytes written.
+void merge_separators(char* path)
+{
+    char* to = path;
+    while (is_separator(*to))
+        ++to;
+    bool after_separator = false;
+    for (const char* from = to; *from != '\0';) {
+        bool separator = is_separator(*from);
+        const char* next = next_character(from);
+        if (separator && after_separator)
+            from = next;
+        while (from != next)
+            *to++ = *from++;
+        after_separator = separator;
+    }
+    *to = '\0';
+}
+
+// A wildcard before a separator (or a drive's colon) would make the directory
+// part a pattern, which the emulator's disk images match against directory
+// names: the files of a directory nobody named would go.
+bool valid_path(const char* path)
+{
+    bool wildcard = false;
+    for (char c; (c = *path) != '\0'; path = next_character(path)) {
+        if (c == '"' || (wildcard && (is_separator(c) || c == ':')))
+            return false;
+        if (c == '*' || c == '?')
+            wildcard = true;
+    }
+    return true;
+}
+
+} // namespace dosfs

@@ -12,6 +12,8 @@ Many of these names end in the byte 5Ch, the code of "\\": 表 95 5C, ソ 83 5C,
 """
 from dataclasses import dataclass
 
+from messages import names_directory, not_deleted, not_removed
+
 # double_byte.S's table: each character and its stand-in.
 STAND_INS = {"表": "!", "ソ": "#", "能": "$", "十": "&", "予": "(", "機": ")", "示": "@",
              "フ": "^", "ト": "{", "ポ": "}"}
@@ -46,13 +48,52 @@ class DoubleByteCase:
     drives: tuple = ("floppy", "folder")
 
 
+def closed_directory(name):
+    """The directory W\\name closed by its separator, beside W's own files,
+    one of which begins with name. The case is named by name's bytes."""
+    return DoubleByteCase(
+        "a directory %s closed by its separator" % shown(name).hex(" ").upper(),
+        ["W/", "W/F.TXT", "W/%s1.TXT" % name, "W/%s/" % name, "W/%s/A.TXT" % name],
+        "{drive}\\W\\%s\\" % name, 3, [], ["W/", "W/F.TXT", "W/%s1.TXT" % name])
+
+
 DIR_TREE = ["W/", "W/F.TXT", "W/DIR/", "W/DIR/C.TXT"]
 
-DOUBLE_BYTE_CASES = [
+DOUBLE_BYTE_CASES = [closed_directory(name) for name in ("表", "ソ", "能", "十", "予", "機能")] + [
+    DoubleByteCase("a directory named without its separator",
+                   ["W/", "W/表1.TXT", "W/表/", "W/表/A.TXT"], "{drive}\\W\\表", 6,
+                   names_directory("{drive}\\W\\表")),
+    DoubleByteCase("a file last in the path", DIR_TREE + ["W/DIR/表"], "{drive}\\W\\DIR\\表", 3,
+                   [], ["W/", "W/F.TXT"]),
+    DoubleByteCase("nothing there by the last name", DIR_TREE, "{drive}\\W\\DIR\\表", 3, [],
+                   ["W/", "W/F.TXT"]),
+    DoubleByteCase("a relative path from the directory that holds it",
+                   ["W/", "W/F.TXT", "W/表示/", "W/表示/SUB/", "W/表示/SUB/B.TXT"], "表示\\SUB\\X",
+                   3, [], ["W/", "W/F.TXT"], cwd="W"),
+    DoubleByteCase("quoted, with a doubled closing separator",
+                   ["W/", "W/F.TXT", "W/表1.TXT", "W/表/", "W/表/A.TXT"], '"{drive}\\W\\表\\\\"', 3,
+                   [], ["W/", "W/F.TXT", "W/表1.TXT"]),
+    DoubleByteCase("a doubled closing separator",
+                   ["W/", "W/F.TXT", "W/表1.TXT", "W/表/", "W/表/A.TXT"], "{drive}\\W\\表\\\\", 3,
+                   [], ["W/", "W/F.TXT", "W/表1.TXT"]),
+    DoubleByteCase("the wildcard after the separator",
+                   ["W/", "W/F.TXT", "W/表1.TXT", "W/表/", "W/表/A.TXT"], "{drive}\\W\\表\\*.*", 3,
+                   [], ["W/", "W/F.TXT", "W/表1.TXT"]),
+    DoubleByteCase("three characters, then the output folder",
+                   ["W/", "W/F.TXT", "W/ソフト/", "W/ソフト/OBJ/", "W/ソフト/OBJ/X.O"],
+                   "{drive}\\W\\ソフト\\OBJ\\", 3, [], ["W/", "W/F.TXT"]),
     DoubleByteCase("a trail byte 7Ch", ["W/", "W/F.TXT", "W/ポ/", "W/ポ/ポ.TXT"],
                    "{drive}\\W\\ポ\\", 3, [], ["W/", "W/F.TXT"]),
     DoubleByteCase("a lone lead byte at the end", DIR_TREE, "{drive}\\W\\DIR\\" + LONE_LEAD, 3,
                    [], ["W/", "W/F.TXT"]),
+    # The names that DOS finds, and those Zapdir cuts, are shown as typed.
+    DoubleByteCase("a read-only file named in the message",
+                   ["W/", "W/能/", "W/能/A.TXT", "W/能/予.TXT:r"], "{drive}\\W\\能\\", 4,
+                   not_deleted("{drive}\\W\\能\\予.TXT"), ["W/", "W/能/", "W/能/予.TXT"],
+                   drives=("floppy", "hdd")),
+    DoubleByteCase("a directory that stays named in the message",
+                   ["W/", "W/表/", "W/表/A.TXT", "W/表/SUB/"], "{drive}\\W\\表\\X", 2,
+                   not_removed("{drive}\\W\\表"), ["W/", "W/表/", "W/表/SUB/"]),
 ]
 
 # Telcwd's current directories, '/' separated, each with its case's name.

@@ -146,8 +146,9 @@ def image_listing(path):
 class Run:
     """One program run of the session and what it should leave. An output of
     None is not checked; seen is the command tail that TAIL.COM must record
-    from the same batch line; check, when given, takes the folder C:\\OUT
-    and returns the faults of what the run's batch line wrote there."""
+    from the same batch line; check, when given, takes the folder C:\\OUT and
+    the run's output (None: none) and returns the faults of what the run's
+    batch line wrote."""
 
     def __init__(self, name, tail, status, output, disk=None, left=None, seen=None, check=None):
         self.name = name
@@ -364,7 +365,7 @@ def judge_session(c_drive, runs):
             if record[:len(expected)] != expected:
                 errors.append("tail recorded %r, expected %r" % (record, expected))
         if run.check is not None:
-            errors += run.check(out)
+            errors += run.check(out, output)
         if index == 0 and errors:
             fail_setup("the harness probe did not run as expected: " + "; ".join(errors))
         faults.append(["%s [%s]: %s" % (run.name, run.tail, "; ".join(errors))] if errors else [])

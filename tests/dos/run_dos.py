@@ -21,6 +21,7 @@ emulator in a session of its own, the probe first as always.
 Usage: pytest run_dos.py [--dos-exe=ZAPDIR.EXE --dos-map=ZAPDIR.map] [-k NAME]
 """
 import os
+import struct
 from dataclasses import dataclass
 
 import pytest
@@ -29,7 +30,7 @@ from cases import CASES, TREE
 from double_byte_cases import DOUBLE_BYTE_CASES, LONE_LEAD, shown, typed
 from emulator import (DRIVE_LETTERS, Row, Run, check_header, fill_drive, make_image,
                       parent_run, quote, row_params, session_faults)
-from harness import listing, make_tree, no_faults, split_entry
+from harness import listing, make_tree, no_faults, printed, split_entry
 from messages import names_directory, not_deleted, not_removed, not_valid, too_long
 
 # The program that the fixtures of tests/conftest.py give this suite.
@@ -348,12 +349,23 @@ DOS2_CASES = [
 
 
 # A root directory that lists "." and ".." entries, as a damaged disk's does,
-# makes MS-DOS 2.0 answer a root's "." and ".." as a subdirectory's (FPR). The
-# text of a relative path cannot tell, and the answers count: a subdirectory
-# is cleared as usual, while the damaged root itself passes for a
-# subdirectory, as on MS-DOS 2.0 itself.
+# makes MS-DOS 2.0 answer a root's "." and ".." as a subdirectory's (FPR). A
+# path whose directory part is a drive's root by its text keeps that root's
+# files whatever the answers. The text of a relative path cannot tell, and the
+# answers count: a subdirectory is cleared as usual, while the damaged root
+# itself passes for a subdirectory, as on MS-DOS 2.0 itself.
 DAMAGED_TREE = ["COMMAND.COM", "KEEP.TXT", "D1/", "D1/F.TXT"]
 DAMAGED_ROOT_CASES = [
+    DosCase("a damaged root by drive and separator", DAMAGED_TREE, "A:\\X", 2,
+            not_removed("A:"), environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root by a leading separator", DAMAGED_TREE, "\\X", 1, [],
+            environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root by a leading separator from a subdirectory", DAMAGED_TREE, "\\X", 1,
+            [], cwd="D1", environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root through its own dot", DAMAGED_TREE, "A:\\.\\X", 2,
+            not_removed("A:\\."), environment=DOS2_ON_SYSTEM),
+    DosCase("a damaged root through its own dot-dot", DAMAGED_TREE, "A:\\..\\X", 2,
+            not_removed("A:\\.."), environment=DOS2_ON_SYSTEM),
     DosCase("a damaged root's subdirectory", DAMAGED_TREE, "A:\\D1\\X", 3, [],
             ["COMMAND.COM", "KEEP.TXT"], environment=DOS2_ON_SYSTEM),
     DosCase("a damaged root's subdirectory by its current directory", DAMAGED_TREE, "X", 1, [],
@@ -361,6 +373,56 @@ DAMAGED_ROOT_CASES = [
     DosCase("a damaged root by its current directory passes for a subdirectory", DAMAGED_TREE,
             "X", 1, [], ["D1/", "D1/F.TXT"], environment=DOS2_ON_SYSTEM),
 ]
+
+
+# Ignore at the critical-error prompt makes DOS report each failed deletion
+# as done (OTHERDOS.COM I): the files stay, and so does the listing. Within a
+# few passes the run ends as a failed deletion, its one line naming a file
+# that stayed, having asked DOS to delete each file and searched the
+# directory PASSES_AT_MOST times at most. Each case's figure is the number of
+# other searches, the look-up of a last component.
+PASSES_AT_MOST = 3
+IGNORED_CASES = [
+    (DosCase("Ignore at the prompt: a directory of two files",
+             ["D1/", "D1/A.TXT", "D1/B.TXT"], "D1\\", 4, None), 0),
+    (DosCase("Ignore at the prompt: a subdirectory's one file, then the climb",
+             ["D1/", "D1/D2/", "D1/D2/F.TXT"], "D1\\D2\\X", 4, None), 1),
+]
+
+
+def deletions_ignored(name, files, lookups):
+    """A Run's check: the output names one of files (in DOS form) as not
+    deleted, and COUNT.COM, which writes the child's 4Dh word and then a 32-bit
+    count for each function into C:\\OUT\\name, saw no more deletions and
+    searches than PASSES_AT_MOST passes and lookups make."""
+    def check(out, output):
+        faults = []
+        if output not in [printed(not_deleted(f), "\r\n") for f in files]:
+            faults.append("output %r names none of %s as not deleted" % (output, files))
+        try:
+            data = open(os.path.join(out, name), "rb").read()
+        except FileNotFoundError:
+            return faults + ["COUNT.COM wrote no counts"]
+        if len(data) != 2 + 256 * 4:
+            return faults + ["COUNT.COM wrote %d bytes" % len(data)]
+        counts = struct.unpack("<256I", data[2:])
+        most = (PASSES_AT_MOST * len(files), PASSES_AT_MOST + lookups)
+        if counts[0x41] > most[0] or counts[0x4e] > most[1]:
+            faults.append("41h asked %d times and 4Eh %d, at most %d and %d expected"
+                          % ((counts[0x41], counts[0x4e]) + most))
+        return faults
+    return check
+
+
+def ignored_run(case, lookups, name):
+    """The run of an Ignore case under OTHERDOS.COM I, with COUNT.COM between
+    it and the program counting into C:\\OUT\\name, on a fresh floppy."""
+    files = [e.replace("/", "\\") for e in case.fixture if not e.endswith("/")]
+    run = Run(case.name, case.tail, case.status, None, left=sorted(case.fixture),
+              check=deletions_ignored(name, files, lookups))
+    return floppy_run(run, case.fixture,
+                      command="C:\\OTHERDOS.COM > {output} I C:\\COUNT.COM C:\\OUT\\%s "
+                      "C:\\ZAPDIR.EXE %s" % (name, case.tail))
 
 
 def double_byte_run(case, kind):
@@ -421,6 +483,8 @@ def zapdir_rows():
              for name, answer, left in BOOT_ANSWERS]
     rows += [Row(case.name, dos2_run(case)) for case in DOS2_CASES]
     rows += [Row(case.name, dos2_run(case, "FPR")) for case in DAMAGED_ROOT_CASES]
+    rows += [Row(case.name, ignored_run(case, lookups, "COUNT%d.BIN" % n))
+             for n, (case, lookups) in enumerate(IGNORED_CASES)]
     rows += [Row("double-byte DOS: %s (%s)" % (case.name, kind), double_byte_run(case, kind))
              for case in DOUBLE_BYTE_CASES for kind in case.drives]
     return rows

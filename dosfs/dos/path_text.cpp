@@ -12,8 +12,8 @@ bool is_lead_byte(char c)
     return lead_bytes[static_cast<unsigned char>(c)];
 }
 
-// Every scan of a path takes its steps here, so that the rule is one call;
-// a lead byte before the NUL is a character of its own, as DOS drops it.
+// The scans that look for a separator step here, one call for the rule; a
+// lead byte before the NUL is a character of its own, as DOS drops it.
 [[gnu::noinline]] const char* after_character(const char* c)
 {
     if (is_lead_byte(*c) && c[1] != '\0')
@@ -41,24 +41,24 @@ bool names_root(const char* path, int16_t p)
 // first separator, so that the pattern, the names deleted and the directories
 // the walk removes are the same on every DOS. A run that begins the path
 // stays as typed, as DOS 3.1 and later hand "\\SERVER\SHARE" paths to a
-// network redirector. The byte after a lead byte is never a separator, so the
-// run is told from the characters read, not from the bytes written.
+// network redirector. The path is copied onto itself a byte at a time, each
+// byte after a lead byte (but the NUL) marked as a character's second, which
+// is never a separator: a run is told from the characters read, never from
+// the bytes written.
 void merge_separators(char* path)
 {
     char* to = path;
     while (is_separator(*to))
         ++to;
     bool after_separator = false;
-    for (const char* from = to; *from != '\0';) {
-        bool separator = is_separator(*from);
-        const char* next = next_character(from);
-        if (separator && after_separator)
-            from = next;
-        while (from != next)
-            *to++ = *from++;
+    bool second = false;
+    for (const char* from = to; (*to = *from) != '\0'; ++from) {
+        bool separator = !second && is_separator(*from);
+        if (!separator || !after_separator)
+            ++to;
         after_separator = separator;
+        second = !second && is_lead_byte(*from);
     }
-    *to = '\0';
 }
 
 // A wildcard before a separator (or a drive's colon) would make the directory

@@ -6,8 +6,8 @@ holds the program under test, the probe, the test's own .COM programs (the
 tail recorder, the parent that shares its open file with the child, the one
 that hands over a raw command tail, the one that answers as MS-DOS 2.0 does,
 the one that answers as a Japanese DOS does, and the benchmark's call
-counter) and the batch file, which appends each run's errorlevel to a status file and
-ends it with a marker line. A run's disk is mounted alone: a FAT12 floppy
+counter) and the batch file, which appends each run's errorlevel to a status
+file and ends it with a marker line. A run's disk is mounted alone: a FAT12 floppy
 image as A: or a FAT16 hard-disk image as E:, both read back with mtools
 afterwards, a host folder as D:, or one mounted as a CD-ROM as X:. A run's
 expected output is its lines, each ended with CR LF.

@@ -8,8 +8,10 @@ with mtools afterwards, and, for cases without DOS attributes, a host folder
 as D:. The DOS cases add host folders mounted as a CD-ROM, command tails typed
 exactly as a user types them, runs with COMSPEC naming the drive under test,
 a parent program that shares its open file with Zapdir, one that hands it
-a raw command tail longer than DOS's shell ever writes, and one that answers
-some calls as MS-DOS 2.0 does. The batch file appends each run's errorlevel
+a raw command tail longer than DOS's shell ever writes, one that answers
+some calls as MS-DOS 2.0 does (on a damaged root too, and after Ignore at the
+critical-error prompt, with the calls counted), and one that answers as a
+Japanese DOS does. The batch file appends each run's errorlevel
 to a status file and ends it with a marker line. The runs on the emulator's
 boot drive C:, which holds the programs and the batch file, each have a
 session of their own. The MZ header is checked against the link map before

@@ -35,29 +35,28 @@ void split(const char* tail, unsigned char length, char* program, Arguments& arg
         char c = *in;
         if (run < 0) {
             run = 0;
-            *out++ = c;
-            continue;
-        }
-        if (place != quoted && is_blank(c)) {
-            if (place == inside)
-                *out++ = '\0';
-            place = between;
-            continue;
-        }
-        if (place == between) {
-            *next++ = out;
-            place = inside;
-            run = 0;
-        }
-        if (c == '"') {
-            out -= (run + 1) / 2;
-            if (run % 2 == 0) {
-                place = place == quoted ? inside : quoted;
-                run = 0;
+        } else {
+            if (place != quoted && is_blank(c)) {
+                if (place == inside)
+                    *out++ = '\0';
+                place = between;
                 continue;
             }
+            if (place == between) {
+                *next++ = out;
+                place = inside;
+                run = 0;
+            }
+            if (c == '"') {
+                out -= (run + 1) / 2;
+                if (run % 2 == 0) {
+                    place = place == quoted ? inside : quoted;
+                    run = 0;
+                    continue;
+                }
+            }
+            run = c == '\\' ? run + 1 : dosfs::is_lead_byte(c) ? -1 : 0;
         }
-        run = c == '\\' ? run + 1 : dosfs::is_lead_byte(c) ? -1 : 0;
         *out++ = c;
     }
     if (place != between)

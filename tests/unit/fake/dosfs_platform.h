@@ -11,8 +11,8 @@ inline constexpr int directory_answer_size = 64;
 inline constexpr int bytes_per_unit = 1;
 inline constexpr bool names_hold_blanks = true;
 
-// The character of a path after the one at c: UTF-8 never holds a
-// separator's code inside a character, so each byte is read as one.
+// The character of a path after the one at c: the stand-in reads a path a
+// byte a character, as a host does.
 constexpr const char* after_character(const char* c)
 {
     return c + 1;

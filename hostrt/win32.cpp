@@ -3,8 +3,8 @@
 // object of each program, since a static library would drop an object that
 // only runs a constructor.
 //
-// The programs' printf, putchar and fflush are these, as on DOS they are the
-// DOS runtime's: the C runtime's own write text-mode output to a console
+// The programs' putchar and fflush are these, as on DOS they are the DOS
+// runtime's: the C runtime's own write text-mode output to a console
 // through its locale, not the console's code page (Wine's show the UTF-8 of
 // "Ωμέγα" as "Î©Î¼Î­Î³Î±", even after "chcp 65001"). Each line goes out
 // whole, each line feed as CR LF, so that no character is split between two
@@ -14,10 +14,6 @@
 // (Ctrl+C ends a process with no destructor run, and two programs sharing a
 // console would each put back what the other set). Anywhere else (a file, a
 // pipe, NUL) the UTF-8 bytes go to the handle with WriteFile.
-//
-// <stdio.h> comes before <windows.h>, which would make it define MinGW's own
-// printf in place.
-#include <stdarg.h>
 #include <stdio.h>
 
 #define WIN32_LEAN_AND_MEAN
@@ -102,25 +98,6 @@ struct StandardOutput {
 } standard_output;
 
 } // namespace
-
-// Only "%s" and literal text are understood, as in the DOS runtime: the
-// programs print nothing else. The count of characters is never read.
-int printf(const char* format, ...)
-{
-    va_list arguments;
-    va_start(arguments, format);
-    for (char c; (c = *format++) != '\0';) {
-        if (c != '%' || *format != 's') {
-            standard_output.put(c);
-            continue;
-        }
-        ++format;
-        for (const char* text = va_arg(arguments, const char*); *text != '\0'; ++text)
-            standard_output.put(*text);
-    }
-    va_end(arguments);
-    return 0;
-}
 
 int putchar(int c)
 {

@@ -60,7 +60,6 @@ set(HOSTRT_WIN32_SOURCES
 set(DOSRT_SOURCES
     dosrt/output.S
     dosrt/string.cpp
-    dosrt/strncpy.S
     dosrt/memory.cpp)
 set(COMMAND_LINE_SOURCES
     dosrt/command_line.cpp)

@@ -29,19 +29,18 @@ constexpr int16_t most_passes = 32;
 // fails as a deletion does.
 bool clear_files(const char* pattern)
 {
-    dosfs::SearchRecord record;
     char name[name_capacity];
+    FileNames names(name, name_capacity);
     int16_t found_before = 0;
     int16_t found_two_before = -1;
     for (int16_t pass = 0;; ++pass) {
         int16_t count = 0;
-        for (int16_t found =
-                 first_file_name(pattern, dosfs::plain_files, record, name_capacity, name);
-             found != 0; found = next_file_name(pattern, record, name_capacity, name)) {
+        for (int16_t found = first_file_name(pattern, names); found != 0;
+             found = next_file_name(pattern, names)) {
             ++count;
             if (found < 0 || pass == most_passes ||
                 (count == found_before && found_before == found_two_before) ||
-                !dosfs::delete_file(name, record)) {
+                !dosfs::delete_file(name, names.record)) {
                 print_message(file_not_deleted_text, found < 0 ? pattern : name);
                 return false;
             }

@@ -13,11 +13,13 @@ constexpr const char* none[] = {nullptr};
 constexpr int16_t exact_room = 3 + dosfs::name_max + 1;
 
 struct FileSearch : testing::Test {
-    dosfs::SearchRecord record{};
     char name[144];
+    FileNames walk{name, 144};
     void SetUp() override
     {
         memset(name, 'x', sizeof name);
+        walk.record = {};
+        walk.capacity = 144;
         dosfs::script = {};
         dosfs::script.names = none;
     }
@@ -36,11 +38,11 @@ TEST_F(FileSearch, FullNamesCarryTheDirectoryPart)
 {
     constexpr const char* names[] = {"A.TXT", "ABCDEFGH.TXT", nullptr};
     dosfs::script.names = names;
-    ASSERT_EQ(first_file_name("C:\\D/*.*", 0, record, 144, name), 1);
+    ASSERT_EQ(first_file_name("C:\\D/*.*", walk), 1);
     EXPECT_STREQ(name, "C:\\D/A.TXT");
-    ASSERT_EQ(next_file_name("C:\\D/*.*", record, 144, name), 1);
+    ASSERT_EQ(next_file_name("C:\\D/*.*", walk), 1);
     EXPECT_STREQ(name, "C:\\D/ABCDEFGH.TXT");
-    EXPECT_EQ(next_file_name("C:\\D/*.*", record, 144, name), 0);
+    EXPECT_EQ(next_file_name("C:\\D/*.*", walk), 0);
     EXPECT_STREQ(name, "C:\\D/");
 }
 
@@ -48,9 +50,9 @@ TEST_F(FileSearch, DriveWithoutSeparatorStaysInTheName)
 {
     constexpr const char* names[] = {"A.TXT", nullptr};
     dosfs::script.names = names;
-    ASSERT_EQ(first_file_name("A:*.*", 0, record, 144, name), 1);
+    ASSERT_EQ(first_file_name("A:*.*", walk), 1);
     EXPECT_STREQ(name, "A:A.TXT");
-    ASSERT_EQ(first_file_name("*.*", 0, record, 144, name), 1);
+    ASSERT_EQ(first_file_name("*.*", walk), 1);
     EXPECT_STREQ(name, "A.TXT");
 }
 
@@ -60,10 +62,11 @@ TEST_F(FileSearch, LongestNameFitsTheRoomItNeedsAndNoMore)
 {
     constexpr const char* names[] = {"ABCDEFGH.TXT", nullptr};
     dosfs::script.names = names;
-    ASSERT_EQ(first_file_name("AB\\*.*", 0, record, exact_room, name), 1);
+    walk.capacity = exact_room;
+    ASSERT_EQ(first_file_name("AB\\*.*", walk), 1);
     EXPECT_STREQ(name, "AB\\ABCDEFGH.TXT");
     EXPECT_TRUE(untouched_from(exact_room));
-    EXPECT_EQ(next_file_name("AB\\*.*", record, exact_room, name), 0);
+    EXPECT_EQ(next_file_name("AB\\*.*", walk), 0);
     EXPECT_STREQ(name, "AB\\");
     EXPECT_TRUE(untouched_from(exact_room));
 }
@@ -73,12 +76,12 @@ TEST_F(FileSearch, TransferAreaPointsAtTheRecordOnlyDuringTheFind)
     dosfs::TransferArea before = dosfs::transfer_area();
     constexpr const char* names[] = {"A", nullptr};
     dosfs::script.names = names;
-    first_file_name("D\\*.*", 0, record, 144, name);
-    EXPECT_EQ(dosfs::script.area_during_find, &record);
+    first_file_name("D\\*.*", walk);
+    EXPECT_EQ(dosfs::script.area_during_find, &walk.record);
     EXPECT_EQ(dosfs::transfer_area(), before);
     dosfs::script.area_during_find = nullptr;
-    next_file_name("D\\*.*", record, 144, name);
-    EXPECT_EQ(dosfs::script.area_during_find, &record);
+    next_file_name("D\\*.*", walk);
+    EXPECT_EQ(dosfs::script.area_during_find, &walk.record);
     EXPECT_EQ(dosfs::transfer_area(), before);
 }
 
@@ -102,10 +105,11 @@ TEST_F(FileSearch, EveryEndLeavesTheDirectoryPartAndTheTransferArea)
         SetUp();
         dosfs::script.names = c.after_a_name ? one : none;
         dosfs::script.unreadable = c.unreadable;
-        int16_t answer = first_file_name("AB\\*.*", 0, record, exact_room, name);
+        walk.capacity = exact_room;
+        int16_t answer = first_file_name("AB\\*.*", walk);
         if (c.after_a_name) {
             ASSERT_EQ(answer, 1);
-            answer = next_file_name("AB\\*.*", record, exact_room, name);
+            answer = next_file_name("AB\\*.*", walk);
         }
         EXPECT_EQ(answer, c.answer);
         EXPECT_STREQ(name, "AB\\");
@@ -122,13 +126,15 @@ TEST_F(FileSearch, LessRoomEndsTheProgramWithStatusSix)
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            first_file_name("AB\\*.*", 0, record, exact_room - 1, name);
+            walk.capacity = exact_room - 1;
+            first_file_name("AB\\*.*", walk);
         },
         testing::ExitedWithCode(6), message);
     EXPECT_EXIT(
         {
             dup2(2, 1);
-            next_file_name("AB\\*.*", record, exact_room - 1, name);
+            walk.capacity = exact_room - 1;
+            next_file_name("AB\\*.*", walk);
         },
         testing::ExitedWithCode(6), message);
 }

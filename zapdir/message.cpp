@@ -4,8 +4,9 @@
 
 #include <stdlib.h>
 
-void refuse_path(const char* format, const char* path)
+void refuse_path(const char* reason, const char* path)
 {
-    print_message(format, path);
+    print_message(path_refused_opening, path);
+    print_message(reason, path);
     exit(path_refused);
 }

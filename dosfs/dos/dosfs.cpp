@@ -196,14 +196,14 @@ bool in_system_root(const char* pattern)
     char drive = pattern[1] == ':' ? static_cast<char>(pattern[0] & ~0x20) : current;
     if (drive != system_drive(current) && drive != boot_drive())
         return false;
+    int16_t end = directory_part_length(pattern);
+    if (names_root(pattern, end))
+        return true;
     char probe[129];
     for (int16_t i = 0; (probe[i] = pattern[i]) != '\0'; ++i) {
         if (i == static_cast<int16_t>(sizeof probe) - 3)
             return true;
     }
-    int16_t end = directory_part_length(probe);
-    if (names_root(pattern, end))
-        return true;
     probe[end] = '.';
     probe[end + 1] = '.';
     probe[end + 2] = '\0';

@@ -7,6 +7,6 @@
 void refuse_path(const char* reason, const char* path)
 {
     print_message(path_refused_opening, path);
-    print_message(reason, path);
+    print_message(reason, "");
     exit(path_refused);
 }

@@ -36,7 +36,10 @@ template <typename Char> constexpr bool is_drive_letter(Char c)
 // path forward, as the byte before a separator may end a double-byte
 // character. Without one, a drive designator ("A:name") is the directory
 // part, so that every name built from it stays on the drive the user named.
-template <typename Char> constexpr int16_t directory_part_length(const Char* path)
+// The length comes back as an int, which a caller that adds it to a pointer
+// uses as it is, where an int16_t would first be widened (on DOS, at each
+// call); it fits an int16_t all the same.
+template <typename Char> constexpr int directory_part_length(const Char* path)
 {
     const Char* part_end = path;
     for (const Char* c = path; *c != 0; c = next_character(c)) {
@@ -45,5 +48,5 @@ template <typename Char> constexpr int16_t directory_part_length(const Char* pat
     }
     if (part_end == path && is_drive_letter(path[0]) && path[1] == ':')
         part_end = path + 2;
-    return static_cast<int16_t>(part_end - path);
+    return static_cast<int>(part_end - path);
 }

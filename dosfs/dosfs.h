@@ -102,10 +102,11 @@ Entry entry_kind(const char* path);
 // Each unit takes at most bytes_per_unit bytes of the path.
 int path_length(const char* path);
 
-// Makes each run of separators that does not begin the path a single
-// separator, where the system would refuse a doubled one (DOS 2.0 fails every
-// call on "D\\X"); elsewhere the path stays as typed. The path only shrinks.
-void merge_separators(char* path);
+// Copies the path from into to (which may be from itself), making each run of
+// separators that does not begin it a single separator, where the system
+// would refuse a doubled one (DOS 2.0 fails every call on "D\\X"); elsewhere
+// the copy is the path as typed. The copy is never longer than from.
+void merge_separators(char* to, const char* from);
 
 // Whether path could name a file here at all: DOS and Windows names never
 // hold a double quote, which a quoting slip leaves in an argument. On DOS a

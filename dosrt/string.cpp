@@ -7,11 +7,3 @@ size_t strlen(const char* s)
         ++length;
     return length;
 }
-
-char* strcpy(char* destination, const char* source)
-{
-    char* out = destination;
-    while ((*out++ = *source++) != '\0') {
-    }
-    return destination;
-}

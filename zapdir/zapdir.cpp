@@ -12,7 +12,6 @@
 #include "path_limits.h"
 
 #include <stdint.h>
-#include <string.h>
 
 namespace {
 
@@ -48,8 +47,7 @@ int main(int argc, char** argv)
     if (const char* refusal = argument_refusal(argc, argv))
         refuse_path(refusal, path);
     char pattern[pattern_size];
-    strcpy(pattern, path);
-    dosfs::merge_separators(pattern);
+    dosfs::merge_separators(pattern, path);
     if (const char* refusal = name_refusal(pattern))
         refuse_path(refusal, pattern);
 

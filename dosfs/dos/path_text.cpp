@@ -41,18 +41,18 @@ bool names_root(const char* path, int16_t p)
 // first separator, so that the pattern, the names deleted and the directories
 // the walk removes are the same on every DOS. A run that begins the path
 // stays as typed, as DOS 3.1 and later hand "\\SERVER\SHARE" paths to a
-// network redirector. The path is copied onto itself a byte at a time, each
-// byte after a lead byte (but the NUL) marked as a character's second, which
-// is never a separator: a run is told from the characters read, never from
-// the bytes written.
-void merge_separators(char* path)
+// network redirector. The path is copied a byte at a time, the leading run as
+// it stands, then each byte after a lead byte (but the NUL) marked as a
+// character's second, which is never a separator: a run is told from the
+// characters read, never from the bytes written, so that the copy may be made
+// onto the path itself. Copying from the argument spares a copy beforehand.
+void merge_separators(char* to, const char* from)
 {
-    char* to = path;
-    while (is_separator(*to))
-        ++to;
+    while (is_separator(*from))
+        *to++ = *from++;
     bool after_separator = false;
     bool second = false;
-    for (const char* from = to; (*to = *from) != '\0'; ++from) {
+    for (; (*to = *from) != '\0'; ++from) {
         bool separator = !second && is_separator(*from);
         if (!separator || !after_separator)
             ++to;

@@ -260,8 +260,9 @@ int path_length(const char* path)
 }
 
 // The system reads a doubled separator as one.
-void merge_separators(char*)
+void merge_separators(char* to, const char* from)
 {
+    strcpy(to, from);
 }
 
 // A POSIX name may hold any byte but the slash.

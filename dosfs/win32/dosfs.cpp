@@ -424,8 +424,9 @@ int path_length(const char* path)
 }
 
 // Every Win32 path takes a doubled separator as one.
-void merge_separators(char*)
+void merge_separators(char* to, const char* from)
 {
+    strcpy(to, from);
 }
 
 // A double quote left in an argument is a quoting slip, never part of a name,

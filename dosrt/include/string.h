@@ -7,7 +7,6 @@
 extern "C" {
 
 size_t strlen(const char* s);
-char* strcpy(char* destination, const char* source);
 
 void* memcpy(void* destination, const void* source, size_t count);
 void* memmove(void* destination, const void* source, size_t count);

@@ -138,7 +138,10 @@ TEST_F(CodePage932, ARunOfSeparatorsIsToldFromTheCharacters)
     };
     for (const auto& c : cases) {
         std::string path = cp932(c.typed);
-        dosfs::merge_separators(path.data());
+        std::string copy(path.size() + 1, 'x');
+        dosfs::merge_separators(copy.data(), path.c_str());
+        EXPECT_EQ(std::string(copy.c_str()), cp932(c.merged)) << c.typed;
+        dosfs::merge_separators(path.data(), path.c_str());
         EXPECT_EQ(std::string(path.c_str()), cp932(c.merged)) << c.typed;
     }
 }

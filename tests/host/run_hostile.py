@@ -447,12 +447,19 @@ def test_real_root_by_bind_mount(request, sandbox, install, program):
     unshare = find_tool("unshare")
     if unshare is None or (os.geteuid() != 0 and not can_unshare()):
         pytest.skip("a bind mount needs root, or user namespaces for unshare -r")
+    as_root = [] if os.geteuid() == 0 else ["-r"]
+    # Where the machine's own root is no mount point (a chroot), no mount
+    # namespace can be made private, and a mount in a shared one would reach
+    # the machine's.
+    private = subprocess.run([unshare] + as_root + ["-m", "true"], capture_output=True)
+    if private.returncode != 0:
+        pytest.skip("no private mount namespace here: " + private.stderr.decode().strip())
     root = merged_root(sandbox)
     command = install(root, request.getfixturevalue(program))
     os.makedirs(os.path.join(root, "srv/r"))
     before = listing(root)
     chroot = [sys.executable, "-c", CHROOT, root, "/"] + command + ["/srv/r/x"]
-    run = subprocess.run([unshare] + ([] if os.geteuid() == 0 else ["-r"])
-                         + ["-m", "sh", "-c", 'mount --bind "$1" "$1/srv/r" && shift && exec "$@"',
-                            "sh", root] + chroot, capture_output=True, timeout=60)
+    mount = 'mount --bind "$1" "$1/srv/r" && shift && exec "$@"'
+    run = subprocess.run([unshare] + as_root + ["-m", "sh", "-c", mount, "sh", root] + chroot,
+                         capture_output=True, timeout=60)
     no_faults(run_faults(run, 2, printed(not_removed("/srv/r")), root, before))

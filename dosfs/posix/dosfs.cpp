@@ -259,12 +259,6 @@ int path_length(const char* path)
     return static_cast<int>(strlen(path));
 }
 
-// The system reads a doubled separator as one.
-void merge_separators(char* to, const char* from)
-{
-    strcpy(to, from);
-}
-
 // A POSIX name may hold any byte but the slash.
 bool valid_path(const char*)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <dirent.h>
+#include <string.h>
 
 namespace dosfs {
 
@@ -21,6 +22,14 @@ inline constexpr bool names_hold_blanks = true;
 constexpr const char* after_character(const char* c)
 {
     return c + 1;
+}
+
+// The system reads a doubled separator as one, so the path is copied
+// as typed; here, where the caller's buffer is in sight, so that the C
+// library checks its size.
+inline void merge_separators(char* to, const char* from)
+{
+    strcpy(to, from);
 }
 
 // A search keeps its open directory, relative to which its entries are

@@ -423,12 +423,6 @@ int path_length(const char* path)
     return static_cast<int>(wcslen(wide));
 }
 
-// Every Win32 path takes a doubled separator as one.
-void merge_separators(char* to, const char* from)
-{
-    strcpy(to, from);
-}
-
 // A double quote left in an argument is a quoting slip, never part of a name,
 // and a colon that is no drive's names a stream or, on NTFS, a directory
 // itself: Wine answers "not found" for OBJ::$INDEX_ALLOCATION, which would

@@ -2,6 +2,8 @@
 // and reaches the system as UTF-16.
 #pragma once
 
+#include <string.h>
+
 namespace dosfs {
 
 // A found name is at most 259 UTF-16 units (MAX_PATH less its NUL), and a
@@ -22,6 +24,14 @@ inline constexpr bool names_hold_blanks = true;
 constexpr const char* after_character(const char* c)
 {
     return c + 1;
+}
+
+// Every Win32 path takes a doubled separator as one, so the path is copied
+// as typed; here, where the caller's buffer is in sight, so that the C
+// library checks its size.
+inline void merge_separators(char* to, const char* from)
+{
+    strcpy(to, from);
 }
 
 // A search keeps its find handle (nullptr once the search has ended), the

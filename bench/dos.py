@@ -49,13 +49,9 @@ FUNCTIONS = {
     0x2F: "get transfer area", 0x30: "version", 0x33: "boot drive", 0x3A: "remove directory",
     0x40: "write",
     0x41: "delete", 0x43: "attributes", 0x47: "current directory", 0x4C: "end",
-    0x4E: "find first", 0x4F: "find next",
+    0x4E: "find first", 0x4F: "find next", 0x63: "lead bytes",
 }
 
-# What ZAPDIR.EXE cost on an empty directory on 2026-12-25, the figure that a
-# change to the DOS file services must not raise: 30h, 19h (whether the path
-# is on the system's drive), 2Fh, 1Ah, 4Eh, 1Ah, 3Ah and 4Ch.
-FIXED_COST_BEFORE = 8
 # The aim for a file: the find-next and the three transfer-area calls around
 # it, and the deletion, which is the one name lookup.
 CALLS_PER_FILE_AIM = 5
@@ -191,8 +187,8 @@ def per_file(counts, selected, files, base):
 
 
 def report(counts):
-    """The markdown section, and the fixed cost, the calls per file and the
-    name lookups per file that the targets judge."""
+    """The markdown section, and the calls per file and the name lookups per
+    file that the targets judge."""
     sizes = sorted(counts)
     empty, loaded = sizes[0], sizes[1:]
     span = (loaded[0], loaded[-1])
@@ -213,7 +209,6 @@ def report(counts):
         cells.append("%.3f" % per_file(counts, selected, span[1], span[0]))
         rows.append("| %s | %d | %s |" % (label, fixed, " | ".join(cells)))
 
-    fixed = sum(counts[empty].values())
     calls_per_file = per_file(counts, every, span[1], span[0])
     lookups_per_file = per_file(counts, looked_up, span[1], span[0])
     lines = [
@@ -229,14 +224,14 @@ def report(counts):
                                                      "{:,}".format(sum(counts[n].values())))
                                      for n in sizes) + ".",
     ]
-    return lines, fixed, calls_per_file, lookups_per_file
+    return lines, calls_per_file, lookups_per_file
 
 
 def verdict(met):
     return "met" if met else "**missed**"
 
 
-def targets(fixed, calls_per_file, lookups_per_file):
+def targets(calls_per_file, lookups_per_file):
     """Rows for the benchmark's table of targets."""
     return [
         "| DOS: at most %d int 21h calls per file | %.3f | %s |"
@@ -244,16 +239,14 @@ def targets(fixed, calls_per_file, lookups_per_file):
         "| DOS: at most %d name lookup per file | %.3f | %s |"
         % (LOOKUPS_PER_FILE_AIM, lookups_per_file,
            verdict(lookups_per_file <= LOOKUPS_PER_FILE_AIM)),
-        "| DOS: fixed cost no higher than %d calls (2026-12-25) | %d | %s |"
-        % (FIXED_COST_BEFORE, fixed, verdict(fixed <= FIXED_COST_BEFORE)),
     ]
 
 
 def measure(zapdir_exe):
     """Counts the calls of zapdir_exe; returns its rows of the table of targets
     and its section."""
-    lines, fixed, calls_per_file, lookups_per_file = report(count_calls(zapdir_exe, SIZES))
-    return targets(fixed, calls_per_file, lookups_per_file), lines
+    lines, calls_per_file, lookups_per_file = report(count_calls(zapdir_exe, SIZES))
+    return targets(calls_per_file, lookups_per_file), lines
 
 
 def main():

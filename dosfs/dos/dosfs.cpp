@@ -144,8 +144,10 @@ const char* find_apart(const char* pattern, SearchRecord& record)
 // ending with an empty one, in at most 32 KiB, read here in one pass that
 // counts how much of "COMSPEC=" each string begins with (-1: it does not).
 // No environment, no end within 32 KiB, no COMSPEC or one without a drive
-// leave current.
-char system_drive(char current)
+// leave current. Called once, it stays a function of its own all the same:
+// inlined, its loop takes registers from the search around it, which then
+// keeps more of its values on the stack.
+[[gnu::noinline]] char system_drive(char current)
 {
     const uint16_t environment = *reinterpret_cast<const volatile uint16_t*>(0x2c);
     int8_t matched = 0;

@@ -2,8 +2,8 @@
 
 #include "dosfs.h"
 #include "message.h"
-#include "path_limits.h"
 #include "path.h"
+#include "path_limits.h"
 
 namespace {
 

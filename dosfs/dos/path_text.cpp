@@ -21,9 +21,10 @@ bool is_lead_byte(char c)
     return c + 1;
 }
 
-// Read a byte at a time from after the drive, as a dot or a separator is
-// never a byte of a double-byte character: the part names the root when the
-// first other byte lies past it.
+// Read a byte at a time from after the drive: a lead byte is neither a dot
+// nor a separator, so the run of them ends before any second byte (which may
+// be 5Ch) is read. The part names the root when the first other byte lies
+// past it.
 bool names_root(const char* path, int16_t p)
 {
     const char* c = path;

@@ -23,6 +23,19 @@
     .code16
     .arch i8086
     .include "child.inc"
+
+// What DOS answered in AX, BX and DX, and the registers the expansion of an
+// answer uses, kept for the caller; expand_answer puts them back.
+.macro save_answer_registers
+    push    %ax
+    push    %bx
+    push    %dx
+    push    %si
+    push    %di
+    push    %ds
+    push    %es
+.endm
+
     .text
     .globl  _start
 _start:
@@ -145,43 +158,25 @@ find_next:
 // The record of a successful 4Eh or 4Fh names the entry in stand-ins. 2Fh:
 // ES:BX = the transfer area, whose name begins at byte 30.
 found_name:
-    push    %ax
-    push    %bx
-    push    %dx
-    push    %si
-    push    %di
-    push    %ds
-    push    %es
+    save_answer_registers
     mov     $0x2f, %ah
     pushf
     lcall   *%cs:previous
     lea     30(%bx), %di
-    call    expand_in_place
-    pop     %es
-    pop     %ds
-    pop     %di
-    pop     %si
-    pop     %dx
-    pop     %bx
-    pop     %ax
-    clc
-    jmp     return_carry
+    jmp     expand_answer
 
 // 47h: DL = drive, DS:SI = the caller's 64 bytes for the directory.
 current_directory:
     pushf
     lcall   *%cs:previous
     jc      return_carry
-    push    %ax
-    push    %bx
-    push    %dx
-    push    %si
-    push    %di
-    push    %ds
-    push    %es
+    save_answer_registers
     push    %ds
     pop     %es
     mov     %si, %di
+// ES:DI = an answer in stand-ins, turned into Shift-JIS where it lies; the
+// caller's registers come back as DOS left them, with carry clear.
+expand_answer:
     call    expand_in_place
     pop     %es
     pop     %ds
